@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds and runs every test.
+#   scripts/test.sh             normal build in build/, whole suite, fuzz smoke run
+#   scripts/test.sh --sanitize  AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/
+#   scripts/test.sh --tsan      ThreadSanitizer build in build-tsan/, HTTP library tests only
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+jobs=$(nproc)
+mode=${1:-}
+case "$mode" in
+  "")
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build build -j"$jobs"
+    (cd build && ctest --output-on-failure -j"$jobs")
+    bash scripts/fuzz_smoke.sh
+    ;;
+  --sanitize)
+    cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVELM_SANITIZE=address,undefined >/dev/null
+    cmake --build build-asan -j"$jobs"
+    (cd build-asan && ctest --output-on-failure -j"$jobs")
+    ;;
+  --tsan)
+    cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DVELM_SANITIZE=thread >/dev/null
+    cmake --build build-tsan -j"$jobs" --target zephrin_tests
+    (cd build-tsan && ctest --output-on-failure -j"$jobs" -R '^zephrin_tests|Zephrin|Engine|Pool|Tls')
+    ;;
+  *)
+    echo "usage: scripts/test.sh [--sanitize|--tsan]" >&2
+    exit 2
+    ;;
+esac
