@@ -22,8 +22,8 @@ case "$mode" in
     ;;
   --tsan)
     cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DVELM_SANITIZE=thread >/dev/null
-    cmake --build build-tsan -j"$jobs" --target zephrin_tests
-    (cd build-tsan && ctest --output-on-failure -j"$jobs" -R '^zephrin_tests|Zephrin|Engine|Pool|Tls')
+    cmake --build build-tsan -j"$jobs" --target zephrin_tls_tests zephrin_engine_tests
+    (cd build-tsan && ctest --output-on-failure -j"$jobs" -L 'zephrin_tls_tests|zephrin_engine_tests')
     ;;
   *)
     echo "usage: scripts/test.sh [--sanitize|--tsan]" >&2
