@@ -9,7 +9,10 @@ if ((${#targets[@]} == 0)); then
 fi
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DVELM_BUILD_FUZZ=ON -DVELM_BUILD_TESTS=OFF -DVELM_SANITIZE=address,undefined >/dev/null
-cmake --build build-fuzz -j"$(nproc)"
+# Only the fuzz targets (and the library they link): the rest of the program is not needed here.
+names=()
+for source in "${targets[@]}"; do names+=("$(basename "$source" .cpp)"); done
+cmake --build build-fuzz -j"$(nproc)" --target "${names[@]}"
 for source in "${targets[@]}"; do
   name=$(basename "$source" .cpp)
   echo "fuzz smoke: $name"

@@ -1,0 +1,40 @@
+// The completeness check must never crash or overrun, and resuming from a scan state must give
+// the same answers as scanning each prefix afresh, however the bytes are split into arrivals.
+#include <zephrin/codec.hpp>
+
+#include <algorithm>
+
+namespace {
+
+void check(bool condition) {
+    if (!condition) __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 2) return 0;
+    const auto method = static_cast<zephrin::RequestMethod>(data[0] % 7);
+    const size_t step = 1 + data[1] % 64;
+    const std::string_view buffer(reinterpret_cast<const char*>(data) + 2, size - 2);
+
+    zephrin::ResponseScanState state;
+    for (size_t length = 0;; length = std::min(buffer.size(), length + step)) {
+        const std::string_view prefix = buffer.substr(0, length);
+        const bool closed = length == buffer.size() && (data[0] & 0x80) != 0;
+        zephrin::ResponseFraming resumed;
+        zephrin::ResponseFraming fresh;
+        const bool resumedComplete =
+            zephrin::isResponseComplete(prefix, method, closed, resumed, state);
+        const bool freshComplete = zephrin::isResponseComplete(prefix, method, closed, fresh);
+        check(resumedComplete == freshComplete);
+        if (freshComplete) {
+            check(fresh.messageLength == resumed.messageLength);
+            check(fresh.closeAfter == resumed.closeAfter);
+            check(fresh.messageLength <= prefix.size());
+            check(fresh.messageLength > 0);
+        }
+        if (length == buffer.size()) break;
+    }
+    return 0;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <zephrin/headers.hpp>
+#include <zephrin/logger.hpp>
+#include <zephrin/thread_factory.hpp>
+
+namespace zephrin {
+
+class SSLContext;  // defined in <zephrin/tls.hpp>
+
+/// Client-wide settings, held by shared ownership. Setters return the configuration itself so
+/// they chain.
+class ZephrinConfig {
+  public:
+    ZephrinConfig();
+
+    ZephrinConfig& setLogger(std::shared_ptr<LoggerAdapter> logger);
+    ZephrinConfig& setLogRequests(bool enabled);
+    ZephrinConfig& setLogResponses(bool enabled);
+    ZephrinConfig& setTimeoutMs(std::int32_t timeoutMs);
+    ZephrinConfig& setFollowRedirects(bool follow);
+    ZephrinConfig& setMaxRedirects(std::int32_t maxRedirects);
+    /// Inserts or replaces the entry of exactly this name (case-sensitive).
+    ZephrinConfig& setDefaultHeader(const std::string& name, const std::string& value);
+    ZephrinConfig& setSslContext(std::shared_ptr<SSLContext> sslContext);
+    ZephrinConfig& setThreadFactory(std::shared_ptr<ThreadFactory> threadFactory);
+
+    const std::shared_ptr<LoggerAdapter>& logger() const { return logger_; }
+    bool logRequests() const { return logRequests_; }
+    bool logResponses() const { return logResponses_; }
+    std::int32_t timeoutMs() const { return timeoutMs_; }
+    bool followRedirects() const { return followRedirects_; }
+    std::int32_t maxRedirects() const { return maxRedirects_; }
+    const HeaderMap& defaultHeaders() const { return defaultHeaders_; }
+    const std::shared_ptr<SSLContext>& sslContext() const { return sslContext_; }
+    const std::shared_ptr<ThreadFactory>& threadFactory() const { return threadFactory_; }
+
+  private:
+    std::shared_ptr<LoggerAdapter> logger_;
+    bool logRequests_ = false;
+    bool logResponses_ = false;
+    std::int32_t timeoutMs_ = 30000;
+    bool followRedirects_ = true;
+    std::int32_t maxRedirects_ = 5;
+    HeaderMap defaultHeaders_;
+    std::shared_ptr<SSLContext> sslContext_;
+    std::shared_ptr<ThreadFactory> threadFactory_;
+};
+
+}  // namespace zephrin

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <zephrin/headers.hpp>
+
+namespace zephrin {
+
+enum class ContentEncoding : int { None = 0, Gzip = 1, Deflate = 2 };
+
+/// One response. Library failures are responses with status 0 whose message is the error text.
+///
+/// body() decodes gzip and deflate lazily and caches the result, so it must not be called on
+/// the same object from two threads at once.
+struct HttpResponse {
+    HttpResponse() = default;
+    /// Detects the content encoding from the "content-encoding" header.
+    HttpResponse(std::int32_t statusCode, std::string statusMessage, HeaderMap headers,
+                 std::string rawBody);
+
+    /// A failure response: no headers, no body.
+    static HttpResponse failure(std::string message, std::int32_t statusCode = 0);
+
+    /// The first header in map order whose name equals `name` ignoring ASCII case, or "".
+    std::string getHeader(std::string_view name) const;
+    /// The "content-length" header as a number, or the raw body's size when it is absent,
+    /// empty or not a number.
+    std::uint64_t contentLength() const;
+    std::string contentType() const;
+    /// The decoded body; the raw bytes when the body is not encoded, or when it is corrupt or
+    /// expands beyond the decoding bound.
+    const std::string& body() const;
+
+    std::int32_t statusCode = 0;
+    std::string statusMessage;
+    HeaderMap headers;
+    std::string rawBody;  ///< as received, after de-chunking
+    mutable std::string decodedBody;
+    mutable bool decoded = false;
+    ContentEncoding contentEncoding = ContentEncoding::None;
+};
+
+/// The encoding named first in a content-encoding value, lower-cased ("gzip" or "deflate").
+ContentEncoding detectContentEncoding(std::string_view headerValue);
+
+}  // namespace zephrin

@@ -1,0 +1,178 @@
+#include <zephrin/codec.hpp>
+
+#include "http_head.hpp"
+
+// Deciding where the first response in a connection's read buffer ends. The check runs again on
+// every arrival of data; ResponseScanState keeps the position reached so that a long chunked
+// body or a slowly arriving head is scanned once in total rather than once per arrival.
+
+namespace zephrin {
+namespace {
+
+constexpr std::string_view kCrlf = "\r\n";
+constexpr std::string_view kBlankLine = "\r\n\r\n";
+
+// Where a search for `needle` may resume after it failed on a buffer of `size` bytes: a match
+// could straddle the old end by at most needle.size() - 1 bytes.
+std::size_t resumePoint(std::size_t from, std::size_t size, std::string_view needle) {
+    const std::size_t overlap = needle.size() - 1;
+    return size > from + overlap ? size - overlap : from;
+}
+
+struct HeadFacts {
+    std::int32_t status = 0;
+    bool connectionClose = false;
+    bool chunked = false;
+    std::optional<std::string> contentLength;
+};
+
+HeadFacts readHead(std::string_view head) {
+    HeadFacts facts;
+    facts.status = detail::parseStatusLine(detail::firstLine(head)).code;
+    // A repeated name counts with its last value, as it would in a header map.
+    detail::forEachHeaderLine(head, [&facts](std::string_view rawName, std::string_view value) {
+        const std::string name = toLowerAscii(trim(rawName));
+        if (name == "connection") {
+            facts.connectionClose = toLowerAscii(value) == "close";
+        } else if (name == "transfer-encoding") {
+            facts.chunked = toLowerAscii(value).find("chunked") != std::string::npos;
+        } else if (name == "content-length") {
+            facts.contentLength = std::string(value);
+        }
+    });
+    return facts;
+}
+
+}  // namespace
+
+bool isResponseComplete(std::string_view buffer, RequestMethod method, bool peerClosed,
+                        ResponseFraming& framing) {
+    ResponseScanState state;
+    return isResponseComplete(buffer, method, peerClosed, framing, state);
+}
+
+bool isResponseComplete(std::string_view buffer, RequestMethod method, bool peerClosed,
+                        ResponseFraming& framing, ResponseScanState& state) {
+    using Phase = ResponseScanState::Phase;
+    if (buffer.size() < state.scanned_) state.reset();
+    state.scanned_ = buffer.size();
+    framing = ResponseFraming{};
+
+    if (state.phase_ == Phase::SeekingHead) {
+        if (buffer.size() <= 3) return false;
+        const std::size_t blank = buffer.find(kBlankLine, state.searchFrom_);
+        if (blank == std::string_view::npos) {
+            state.searchFrom_ = resumePoint(state.searchFrom_, buffer.size(), kBlankLine);
+            return false;
+        }
+        state.headEnd_ = blank + kBlankLine.size();
+        const HeadFacts head = readHead(buffer.substr(0, blank));
+        state.closeAfter_ = head.connectionClose;
+        const bool bodiless = method == RequestMethod::HEAD ||
+                              (head.status >= 100 && head.status <= 199) || head.status == 204 ||
+                              head.status == 304;
+        if (bodiless) {
+            state.phase_ = Phase::Complete;
+            state.messageLength_ = state.headEnd_;
+        } else if (head.chunked) {
+            state.phase_ = Phase::Chunked;
+            state.chunkLine_ = state.headEnd_;
+            state.searchFrom_ = state.headEnd_;
+        } else if (head.contentLength) {
+            const std::optional<std::uint64_t> length =
+                detail::parseDecimalSize(*head.contentLength);
+            // A length that cannot be read, or cannot be added to the head, never completes.
+            if (!length || *length > SIZE_MAX - state.headEnd_) {
+                state.phase_ = Phase::Stalled;
+            } else {
+                state.phase_ = Phase::Sized;
+                state.messageLength_ = state.headEnd_ + static_cast<std::size_t>(*length);
+            }
+        } else {
+            state.phase_ = Phase::UntilClose;
+        }
+    }
+    framing.closeAfter = state.closeAfter_;
+
+    switch (state.phase_) {
+        case Phase::SeekingHead:
+        case Phase::Stalled:
+            return false;
+        case Phase::Complete:
+            framing.messageLength = state.messageLength_;
+            return true;
+        case Phase::Sized:
+            if (buffer.size() < state.messageLength_) return false;
+            framing.messageLength = state.messageLength_;
+            return true;
+        case Phase::UntilClose:
+            if (!peerClosed) return false;
+            framing.messageLength = buffer.size();
+            framing.closeAfter = true;
+            return true;
+        case Phase::Chunked:
+            break;
+    }
+
+    // Chunked body. chunkLine_ is the start of the next chunk-size line; searchFrom_ is where the
+    // search for that line's CRLF resumes; trailerFrom_ is set once the last chunk was seen.
+    const std::size_t size = buffer.size();
+    for (;;) {
+        if (state.trailerFrom_ != 0) {
+            const std::size_t afterLine = state.trailerFrom_;  // just past the last-chunk line
+            if (size - afterLine >= 2 && buffer.substr(afterLine, 2) == kCrlf) {
+                state.messageLength_ = afterLine + 2;
+            } else {
+                const std::size_t end = buffer.find(kBlankLine, state.searchFrom_);
+                if (end == std::string_view::npos) {
+                    state.searchFrom_ = resumePoint(state.searchFrom_, size, kBlankLine);
+                    return false;
+                }
+                state.messageLength_ = end + kBlankLine.size();
+            }
+            state.phase_ = Phase::Complete;
+            framing.messageLength = state.messageLength_;
+            return true;
+        }
+
+        std::size_t dataEnd = state.chunkDataEnd_;
+        if (dataEnd == 0) {
+            const std::size_t line = state.chunkLine_;
+            if (size - line < 2) return false;
+            const std::size_t lineEnd = buffer.find(kCrlf, state.searchFrom_);
+            if (lineEnd == std::string_view::npos) {
+                state.searchFrom_ = resumePoint(state.searchFrom_, size, kCrlf);
+                return false;
+            }
+            const detail::ChunkSize chunk =
+                detail::parseChunkSizeLine(buffer.substr(line, lineEnd - line));
+            if (chunk.status != detail::ChunkSizeStatus::Ok) {
+                state.phase_ = Phase::Stalled;
+                return false;
+            }
+            const std::size_t dataBegin = lineEnd + kCrlf.size();
+            if (chunk.value == 0) {
+                state.trailerFrom_ = dataBegin;
+                state.searchFrom_ = dataBegin;
+                continue;
+            }
+            // Data plus its CRLF must fit in size_t, or the chunk can never arrive.
+            if (chunk.value > SIZE_MAX - dataBegin - 2) {
+                state.phase_ = Phase::Stalled;
+                return false;
+            }
+            dataEnd = dataBegin + static_cast<std::size_t>(chunk.value);
+            state.chunkDataEnd_ = dataEnd;
+        }
+        if (size < dataEnd || size - dataEnd < 2) return false;
+        if (buffer.substr(dataEnd, 2) != kCrlf) {
+            state.phase_ = Phase::Stalled;
+            return false;
+        }
+        state.chunkDataEnd_ = 0;
+        state.chunkLine_ = dataEnd + 2;
+        state.searchFrom_ = state.chunkLine_;
+    }
+}
+
+}  // namespace zephrin

@@ -1,0 +1,25 @@
+#include <zephrin/codec.hpp>
+
+namespace zephrin {
+
+std::string serializeRequest(const HttpRequest& request) {
+    std::string wire;
+    wire.reserve(256 + request.path.size() + request.body.size());
+    wire.append(methodToken(request.method))
+        .append(" ")
+        .append(request.path)
+        .append(" HTTP/1.1\r\n");
+    // The port is never written: servers route on the bare host name.
+    wire.append("Host: ").append(request.host).append("\r\n");
+    if (!hasHeader(request.headers, "Connection")) wire.append("Connection: keep-alive\r\n");
+    for (const auto& [name, value] : request.headers) {
+        wire.append(name).append(": ").append(value).append("\r\n");
+    }
+    if (!request.body.empty() && !hasHeader(request.headers, "Content-Length")) {
+        wire.append("Content-Length: ").append(std::to_string(request.body.size())).append("\r\n");
+    }
+    wire.append("\r\n").append(request.body);
+    return wire;
+}
+
+}  // namespace zephrin

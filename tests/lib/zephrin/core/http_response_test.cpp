@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+#include <zephrin/http_response.hpp>
+
+namespace zephrin {
+namespace {
+
+TEST(HttpResponseHeaders, LookupIgnoresCaseButNotLength) {
+    const HttpResponse response(200, "OK",
+                                {{"Content-Length-Extra", "9"},
+                                 {"Content-TYPE", "text/plain"},
+                                 {"x-a", "first"},
+                                 {"X-A", "upper"}},
+                                "abc");
+    EXPECT_EQ(response.getHeader("content-type"), "text/plain");
+    EXPECT_EQ(response.contentType(), "text/plain");
+    EXPECT_EQ(response.getHeader("x-a"), "upper");  // first in byte-wise map order
+    EXPECT_EQ(response.getHeader("content-length"), "");
+    EXPECT_EQ(response.contentLength(), 3u);
+}
+
+TEST(HttpResponseHeaders, ContentLength) {
+    const struct {
+        const char* value;
+        std::uint64_t expected;
+    } cases[] = {{"42", 42},
+                 {" 7 ", 7},
+                 {"12abc", 12},
+                 {"", 5},
+                 {"abc", 5},
+                 {"-1", 5},
+                 {"99999999999999999999", 5},
+                 {"18446744073709551615", 18446744073709551615u}};
+    for (const auto& c : cases) {
+        const HttpResponse response(200, "OK", {{"Content-Length", c.value}}, "12345");
+        EXPECT_EQ(response.contentLength(), c.expected) << c.value;
+    }
+    EXPECT_EQ(HttpResponse(200, "OK", {}, "").contentType(), "");
+}
+
+TEST(HttpResponseHeaders, ContentEncodingDetection) {
+    const struct {
+        const char* value;
+        ContentEncoding expected;
+    } cases[] = {{"gzip", ContentEncoding::Gzip},
+                 {"x-GZIP", ContentEncoding::Gzip},
+                 {"Deflate", ContentEncoding::Deflate},
+                 {"deflate, gzip", ContentEncoding::Deflate},
+                 {"gzip, deflate", ContentEncoding::Gzip},
+                 {"br", ContentEncoding::None},
+                 {"", ContentEncoding::None},
+                 {"identity", ContentEncoding::None}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(HttpResponse(200, "OK", {{"content-encoding", c.value}}, "x").contentEncoding,
+                  c.expected)
+            << c.value;
+    }
+    EXPECT_EQ(HttpResponse(200, "OK", {}, "x").contentEncoding, ContentEncoding::None);
+}
+
+TEST(HttpResponseHeaders, FailureResponseHasNoHeadersOrBody) {
+    const HttpResponse failure = HttpResponse::failure("Connection refused");
+    EXPECT_EQ(failure.statusCode, 0);
+    EXPECT_EQ(failure.statusMessage, "Connection refused");
+    EXPECT_TRUE(failure.headers.empty());
+    EXPECT_TRUE(failure.body().empty());
+    EXPECT_EQ(HttpResponse::failure("Request timeout", 408).statusCode, 408);
+}
+
+TEST(HeaderHelpers, MatchNamesIgnoringAsciiCaseOnly) {
+    const HeaderMap headers{{"Connection", " Keep-Alive "}, {"X-\xC4", "v"}};
+    EXPECT_TRUE(hasHeader(headers, "connection"));
+    EXPECT_FALSE(hasHeader(headers, "connectio"));
+    EXPECT_TRUE(hasHeader(headers, "x-\xC4"));
+    EXPECT_FALSE(hasHeader(headers, "x-\xE4"));  // only A-Z are folded
+    EXPECT_EQ(findHeader(headers, "CONNECTION"), " Keep-Alive ");
+    EXPECT_EQ(findHeader(headers, "missing"), std::nullopt);
+    EXPECT_TRUE(headerValueIs(headers, "connection", "keep-alive"));
+    EXPECT_FALSE(headerValueIs(headers, "connection", "close"));
+    EXPECT_EQ(trim(" \t\r\n\v\fa b\f\v\n\r\t "), "a b");
+    EXPECT_EQ(trim("   "), "");
+}
+
+}  // namespace
+}  // namespace zephrin

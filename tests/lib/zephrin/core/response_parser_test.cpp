@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+#include <zephrin/codec.hpp>
+
+#include <stdexcept>
+
+namespace zephrin {
+namespace {
+
+struct ParseCase {
+    const char* name;
+    std::string text;
+    int status;
+    std::string message;
+    HeaderMap headers;
+    std::string body;
+};
+
+std::vector<ParseCase> parseCases() {
+    return {
+        {"Empty", "", 0, "Empty response", {}, ""},
+        {"NoHeadTerminator", "HTTP/1.1 200 OK\r\nA: b\r\n", 0, "Invalid response format", {}, ""},
+        {"TooShort", "\r\n\r", 0, "Invalid response format", {}, ""},
+        {"Simple",
+         "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}",
+         200,
+         "OK",
+         {{"Content-Length", "2"}, {"Content-Type", "application/json"}},
+         "{}"},
+        {"NamesKeptAsReceivedValuesTrimmed",
+         "HTTP/1.0 404   Not  Found \r\n x-Odd :  v a l \t\r\nEmpty:\r\nA:b:c\r\n\r\n",
+         404,
+         "Not  Found",
+         {{" x-Odd ", "v a l"}, {"A", "b:c"}, {"Empty", ""}},
+         ""},
+        {"NoReasonPhrase", "HTTP/1.1 204\r\n\r\n", 204, "", {}, ""},
+        {"LineWithoutColonSkipped",
+         "HTTP/1.1 200 OK\r\nnot a header\r\nA: 1\r\n\r\nx",
+         200,
+         "OK",
+         {{"A", "1"}},
+         "x"},
+        {"RepeatedNameKeepsLast",
+         "HTTP/1.1 200 OK\r\nA: 1\r\nA: 2\r\na: 3\r\n\r\n",
+         200,
+         "OK",
+         {{"A", "2"}, {"a", "3"}},
+         ""},
+        {"BareLineFeeds",
+         "HTTP/1.1 201 Created\nA: 1\nB: 2\r\n\r\nbody",
+         201,
+         "Created",
+         {{"A", "1"}, {"B", "2"}},
+         "body"},
+        {"BareEmptyLineEndsHeaders",
+         "HTTP/1.1 200 OK\r\nA: 1\n\nB: 2\r\n\r\n",
+         200,
+         "OK",
+         {{"A", "1"}},
+         ""},
+        {"MissingStatusLine", "Content-Length: 1\r\nA: 1\r\n\r\nx", 0, "", {{"A", "1"}}, "x"},
+        {"WrongVersion", "HTTP/2 200 OK\r\n\r\n", 0, "", {}, ""},
+        {"TwoDigitStatus", "HTTP/1.1 20 OK\r\n\r\n", 0, "", {}, ""},
+        {"NoSpaceBeforeStatus", "HTTP/1.1200 OK\r\n\r\n", 0, "", {}, ""},
+        {"CarriageReturnInsideReason", "HTTP/1.1 200 O\rK\r\n\r\n", 0, "", {}, ""},
+        {"FourDigitsLeaveOneForTheReason", "HTTP/1.1 2000 OK\r\n\r\n", 200, "0 OK", {}, ""},
+        {"Chunked",
+         "HTTP/1.1 200 OK\r\ntransfer-encoding: "
+         "Chunked\r\n\r\n4\r\nWiki\r\n5;x=y\r\npedia\r\n0\r\nT: 1\r\n\r\n",
+         200,
+         "OK",
+         {{"transfer-encoding", "Chunked"}},
+         "Wikipedia"},
+        {"BodyKeepsBinaryBytes",
+         std::string("HTTP/1.1 200 OK\r\n\r\n\0\r\n\xff", 23),
+         200,
+         "OK",
+         {},
+         std::string("\0\r\n\xff", 4)},
+    };
+}
+
+class ResponseParsing : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(ResponseParsing, Parses) {
+    const ParseCase& c = GetParam();
+    const HttpResponse response = parseResponse(c.text);
+    EXPECT_EQ(response.statusCode, c.status);
+    EXPECT_EQ(response.statusMessage, c.message);
+    EXPECT_EQ(response.headers, c.headers);
+    EXPECT_EQ(response.rawBody, c.body);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ResponseParsing, ::testing::ValuesIn(parseCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ResponseParsing, BadChunkSizeRaisesTheConversionError) {
+    const std::string head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    EXPECT_THROW(parseResponse(head + "zz\r\nab\r\n0\r\n\r\n"), std::invalid_argument);
+    EXPECT_THROW(parseResponse(head + "100000000\r\nab\r\n0\r\n\r\n"), std::out_of_range);
+}
+
+TEST(ResponseParsing, HugeHeaderCount) {
+    std::string text = "HTTP/1.1 200 OK\r\n";
+    for (int i = 0; i < 100000; ++i) text += "X-" + std::to_string(i % 5000) + ": v\r\n";
+    const HttpResponse response = parseResponse(text + "\r\nok");
+    EXPECT_EQ(response.headers.size(), 5000u);
+    EXPECT_EQ(response.rawBody, "ok");
+}
+
+}  // namespace
+}  // namespace zephrin
