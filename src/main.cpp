@@ -1,1 +1,93 @@
-int main() { return 1; }
+// The one place where the real adapters meet the application: parses the command line, wires
+// files, HTTP and console, runs one command and turns its outcome into the exit status.
+
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+#include "application/cli_application.hpp"
+#include "application/port/api_error.hpp"
+#include "cli/browser_opener_posix.hpp"
+#include "cli/builtin_commands.hpp"
+#include "cli/failure_report.hpp"
+#include "cli/password_reader_posix.hpp"
+#include "cli/program_entry.hpp"
+#include "cli/sleeper.hpp"
+#include "config/profile_service.hpp"
+// Before the configuration adapters: the transport header names the client configuration as
+// `config::`, which the infrastructure's own `config` namespace would otherwise capture.
+#include "infrastructure/http/http_velmora_gateway.hpp"
+#include "infrastructure/http/zephrin_http_transport.hpp"
+
+#include "infrastructure/config/file_credential_store.hpp"
+#include "infrastructure/config/file_profile_repository.hpp"
+
+namespace {
+
+namespace velm = velmora::velm;
+namespace cli = velmora::velm::cli;
+namespace application = velmora::velm::application;
+
+int runParsedCommand(const cli::ParsedCommand& command) {
+    // help, version and completion need neither configuration nor network, so they must work
+    // even where no configuration directory can be found.
+    if (cli::isBuiltinCommand(command.id)) {
+        return cli::runBuiltinCommand(command, std::cout, VELM_VERSION);
+    }
+    // Built in this order and destroyed in reverse: the stores, the service over them, the
+    // shared browser opener, then the application holding them.
+    velm::infrastructure::config::FileProfileRepository profiles;
+    velm::infrastructure::config::FileCredentialStore credentials;
+    velm::config::ProfileService profileService(profiles, credentials);
+    auto browserOpener = std::make_shared<velm::platform::PlatformBrowserOpener>();
+
+    application::CliApplication app(application::ApplicationDependencies{
+        .transportFactory = [](const velm::config::ClientConfig& config)
+            -> std::unique_ptr<application::port::HttpTransport> {
+            return std::make_unique<velm::infrastructure::http::ZephrinHttpTransport>(config);
+        },
+        .gatewayFactory = [](const velm::config::ClientConfig& config)
+            -> std::unique_ptr<application::port::VelmoraGateway> {
+            return std::make_unique<velm::infrastructure::http::HttpVelmoraGateway>(
+                std::make_unique<velm::infrastructure::http::ZephrinHttpTransport>(config));
+        },
+        .profileService = profileService,
+        .passwordReader = velm::platform::readConsolePassword,
+        .sleeper = velm::platform::sleepMilliseconds,
+        .browserOpener = browserOpener,
+        .clock = {},
+    });
+    return app.run(command, std::cin, std::cout, std::cerr);
+}
+
+int reportServiceFailure(const application::ApiError& failure, const cli::ParsedCommand& command) {
+    const application::ApiErrorCode code = application::codeOf(failure);
+    cli::writeFailureReport(std::cerr, command.outputFormat == cli::OutputFormat::Json,
+                            application::apiErrorCodeName(code), failure.what(),
+                            failure.httpStatus());
+    return application::exitStatusForCode(code);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    const std::optional<cli::ParsedCommand> command = cli::parseOrReport(arguments, std::cerr);
+    if (!command) {
+        return cli::usageExitStatus;
+    }
+    int status = 0;
+    try {
+        status = runParsedCommand(*command);
+    } catch (const application::ApiError& failure) {
+        status = reportServiceFailure(failure, *command);
+    } catch (const std::exception& failure) {
+        status = cli::reportCommandFailure(failure, *command, std::cerr);
+    }
+    std::cout.flush();
+    return status;
+}

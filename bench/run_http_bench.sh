@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# Whole-process comparison of the engine with curl against a local nginx over TLS.
+#   bench/run_http_bench.sh [build-dir]     (default: build-engine-rel, Release, benchmarks on)
+# Starts nginx on 127.0.0.1 with a throw-away certificate under its own temporary prefix,
+# measures, prints ratios, and stops nginx again.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build-engine-rel}
+requests=1000
+fresh_runs=60
+
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVELM_BUILD_BENCH=ON -DVELM_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" -j2 --target fetch_bench engine_bench >/dev/null
+
+nginx_bin=$(command -v nginx || echo /usr/sbin/nginx)
+[ -x "$nginx_bin" ] || { echo "nginx is required" >&2; exit 1; }
+
+prefix=$(mktemp -d)
+nginx_pid=
+cleanup() {
+  if [ -n "$nginx_pid" ]; then kill "$nginx_pid" 2>/dev/null || true; wait "$nginx_pid" 2>/dev/null || true; fi
+  rm -rf "$prefix"
+}
+trap cleanup EXIT
+
+openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes \
+  -keyout "$prefix/key.pem" -out "$prefix/cert.pem" -days 1 -subj /CN=127.0.0.1 \
+  -addext subjectAltName=IP:127.0.0.1 2>/dev/null
+port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+cat >"$prefix/nginx.conf" <<CONF
+worker_processes 1;
+daemon off;
+pid $prefix/nginx.pid;
+error_log $prefix/error.log;
+events { worker_connections 256; }
+http {
+  access_log off;
+  client_body_temp_path $prefix/body;
+  proxy_temp_path $prefix/proxy;
+  fastcgi_temp_path $prefix/fastcgi;
+  uwsgi_temp_path $prefix/uwsgi;
+  scgi_temp_path $prefix/scgi;
+  keepalive_requests 100000;
+  server {
+    listen 127.0.0.1:$port ssl;
+    ssl_certificate $prefix/cert.pem;
+    ssl_certificate_key $prefix/key.pem;
+    location / {
+      default_type application/json;
+      return 200 '{"id":"p-1","name":"web","workspaceId":"w-1","createdAt":"2024-01-01T00:00:00Z"}';
+    }
+  }
+}
+CONF
+"$nginx_bin" -p "$prefix" -c "$prefix/nginx.conf" -e "$prefix/error.log" &
+nginx_pid=$!
+for _ in $(seq 100); do
+  (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
+  sleep 0.05
+done
+
+url="https://127.0.0.1:$port/project.json"
+export SSL_CERT_FILE="$prefix/cert.pem"   # the engine trusts exactly what curl gets with --cacert
+fetch="$build/bench/fetch_bench"
+
+# 1. Sequential GETs on one keep-alive connection, per-request latency in microseconds.
+"$fetch" "$url" 10 >/dev/null   # warm the page cache for both programs
+curl -s --cacert "$prefix/cert.pem" -o /dev/null "$url"
+"$fetch" "$url" "$requests" | grep -v maxrss >"$prefix/ours.txt"
+for _ in $(seq "$requests"); do printf 'url = "%s"\noutput = "/dev/null"\n' "$url"; done >"$prefix/curl.cfg"
+curl -s --cacert "$prefix/cert.pem" -w '%{time_total}\n' --config "$prefix/curl.cfg" \
+  | awk '{ printf "%d\n", $1 * 1000000 }' >"$prefix/curl.txt"
+
+# 2. One fresh request in a new process, wall time in microseconds.
+wall() { local s e; s=$(date +%s%N); "$@" >/dev/null; e=$(date +%s%N); echo $(((e - s) / 1000)); }
+# Interleaved, so that a change in the machine's load hits both programs alike.
+for _ in $(seq "$fresh_runs"); do
+  wall "$fetch" "$url" 1 >>"$prefix/ours_fresh.txt"
+  wall curl -s --cacert "$prefix/cert.pem" -o /dev/null "$url" >>"$prefix/curl_fresh.txt"
+done
+
+# 3. Peak resident set against the number of requests.
+rss() { "$fetch" "$url" "$1" | awk '/maxrss_kb/ { print $2 }'; }
+rss_100=$(rss 100); rss_1000=$(rss 1000); rss_5000=$(rss 5000)
+
+python3 - "$prefix" "$rss_100" "$rss_1000" "$rss_5000" <<'PY'
+import statistics, sys
+prefix = sys.argv[1]
+def load(name):
+    return sorted(int(line) for line in open(f"{prefix}/{name}") if line.strip())
+def p99(values):
+    return values[min(len(values) - 1, int(len(values) * 0.99))]
+ours, curl = load("ours.txt"), load("curl.txt")
+print(f"sequential keep-alive GET over TLS, {len(ours)} requests (microseconds per request)")
+print(f"  engine  median {statistics.median(ours):8.1f}  p99 {p99(ours):8d}  total {sum(ours)/1000:8.1f} ms")
+print(f"  curl    median {statistics.median(curl):8.1f}  p99 {p99(curl):8d}  total {sum(curl)/1000:8.1f} ms")
+print(f"  ratio engine/curl: median {statistics.median(ours)/statistics.median(curl):.2f}x"
+      f"  p99 {p99(ours)/p99(curl):.2f}x  total {sum(ours)/sum(curl):.2f}x   (target <= 1.2x)")
+of, cf = load("ours_fresh.txt"), load("curl_fresh.txt")
+print(f"one fresh request in a new process, {len(of)} runs (wall microseconds)")
+print(f"  engine median {statistics.median(of):.0f}   curl median {statistics.median(cf):.0f}"
+      f"   ratio {statistics.median(of)/statistics.median(cf):.2f}x   (target <= 1.0x)")
+r100, r1000, r5000 = (int(v) for v in sys.argv[2:5])
+print(f"peak RSS: 100 requests {r100} KiB, 1000 requests {r1000} KiB, 5000 requests {r5000} KiB"
+      f"   ratio 5000/100 {r5000/r100:.2f}x")
+PY
+
+echo "in-process benchmarks (Google Benchmark)"
+ZEPHRIN_BENCH_TLS_URL="$url" "$build/bench/engine_bench" --benchmark_min_time=0.5 2>/dev/null | grep '^BM_'

@@ -1,0 +1,134 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// OpenSSL's handle types, declared here so that users of the library need not include OpenSSL.
+typedef struct ssl_ctx_st SSL_CTX;
+typedef struct ssl_st SSL;
+
+namespace zephrin {
+
+/// Lifecycle of one TLS channel. Error and Closed are final.
+enum class SSLState : int { Created = 0, Handshaking = 1, Connected = 2, Closed = 3, Error = 4 };
+
+/// One TLS channel over one non-blocking socket. The caller drives it at each readiness notice of
+/// the socket; "try again" answers mean: wait for the socket to become readable or writable.
+/// Not thread-safe: the owner serialises all calls (the engine does so under its connection mutex).
+class SSLConnection {
+  public:
+    virtual ~SSLConnection() = default;
+
+    /// Runs one handshake step over `socket` (a connected socket file descriptor). `hostName` is
+    /// sent as the server name and checked against the peer certificate (an IP literal is
+    /// checked as an address). Answers true once the handshake has finished; false means "try
+    /// again at the next readiness notice" unless `state()` has become Error.
+    virtual bool handshake(int socket, const std::string& hostName) = 0;
+    /// Bytes read; 0 for try-again or the peer's clean close (then `state()` is Closed); negative
+    /// for an error (see `lastError()`).
+    virtual std::int32_t read(char* buffer, std::size_t length) = 0;
+    /// Bytes written; 0 for try-again; negative for an error. After a try-again the same bytes
+    /// must be offered again, although they may have moved in memory.
+    virtual std::int32_t write(const char* buffer, std::size_t length) = 0;
+    /// Sends the close alert once when connected (without waiting for the peer's) and releases
+    /// the channel. Does not close the socket.
+    virtual void close() = 0;
+    virtual SSLState state() const = 0;
+    virtual std::string lastError() const = 0;
+    virtual bool isHandshaking() const = 0;
+    virtual bool isHandshakeInProgress() const = 0;
+};
+
+/// Settings shared by every TLS connection of a client. Setters are meant for set-up, before
+/// requests run; afterwards the context is only read and may be shared between threads.
+/// Every failure is raised as std::runtime_error.
+class SSLContext {
+  public:
+    virtual ~SSLContext() = default;
+
+    /// Whether certificates are taken from an operating-system certificate store; never on
+    /// this platform, which uses OpenSSL's default verify paths.
+    virtual bool usesSystemCertificateStore() const = 0;
+    virtual std::string name() const = 0;
+    virtual bool isConfigured() const = 0;
+    virtual std::unique_ptr<SSLConnection> createConnection() = 0;
+    virtual SSLContext& loadCertificateFile(const std::string& path) = 0;
+    virtual SSLContext& loadPrivateKeyFile(const std::string& path) = 0;
+    virtual SSLContext& loadCaBundleFile(const std::string& path) = 0;
+    virtual SSLContext& setVerifyPeer(bool verify) = 0;
+    virtual SSLContext& setVerifyHostname(bool verify) = 0;
+    virtual SSLContext& setCipherList(const std::string& ciphers) = 0;
+};
+
+/// The OpenSSL 3 context: TLS 1.2 or newer, the default cipher list below, peer and host-name
+/// verification on, trusting OpenSSL's default verify paths (so SSL_CERT_FILE and SSL_CERT_DIR
+/// apply).
+class OpenSSLContext : public SSLContext {
+  public:
+    static constexpr const char* kDefaultCipherList =
+        "HIGH:!aNULL:!eNULL:!EXPORT:!DES:!MD5:!PSK:!RC4";
+
+    OpenSSLContext();
+    ~OpenSSLContext() override;
+    OpenSSLContext(const OpenSSLContext&) = delete;
+    OpenSSLContext& operator=(const OpenSSLContext&) = delete;
+
+    bool usesSystemCertificateStore() const override { return false; }
+    std::string name() const override { return "OPENSSL"; }
+    bool isConfigured() const override { return context_ != nullptr; }
+    std::unique_ptr<SSLConnection> createConnection() override;
+    OpenSSLContext& loadCertificateFile(const std::string& path) override;
+    OpenSSLContext& loadPrivateKeyFile(const std::string& path) override;
+    OpenSSLContext& loadCaBundleFile(const std::string& path) override;
+    OpenSSLContext& setVerifyPeer(bool verify) override;
+    OpenSSLContext& setVerifyHostname(bool verify) override;
+    OpenSSLContext& setCipherList(const std::string& ciphers) override;
+
+    bool verifyPeer() const { return verifyPeer_; }
+    bool verifyHostname() const { return verifyHostname_; }
+    const std::string& certificateFile() const { return certificateFile_; }
+    const std::string& privateKeyFile() const { return privateKeyFile_; }
+    const std::string& caBundleFile() const { return caBundleFile_; }
+    const std::string& cipherList() const { return cipherList_; }
+
+  private:
+    SSL_CTX* context_ = nullptr;
+    bool verifyPeer_ = true;
+    bool verifyHostname_ = true;
+    std::string certificateFile_;
+    std::string privateKeyFile_;
+    std::string caBundleFile_;
+    std::string cipherList_;
+};
+
+class OpenSSLConnection : public SSLConnection {
+  public:
+    /// Takes ownership of `ssl`.
+    OpenSSLConnection(SSL* ssl, bool verifyHostname);
+    ~OpenSSLConnection() override;
+    OpenSSLConnection(const OpenSSLConnection&) = delete;
+    OpenSSLConnection& operator=(const OpenSSLConnection&) = delete;
+
+    bool handshake(int socket, const std::string& hostName) override;
+    std::int32_t read(char* buffer, std::size_t length) override;
+    std::int32_t write(const char* buffer, std::size_t length) override;
+    void close() override;
+    SSLState state() const override { return state_; }
+    std::string lastError() const override { return lastError_; }
+    bool isHandshaking() const override { return state_ == SSLState::Handshaking; }
+    bool isHandshakeInProgress() const override { return isHandshaking(); }
+
+  private:
+    bool bind(int socket, const std::string& hostName);
+    void recordError(int code);
+
+    SSL* ssl_ = nullptr;
+    bool verifyHostname_ = true;
+    bool bound_ = false;
+    SSLState state_ = SSLState::Created;
+    std::string lastError_;
+};
+
+}  // namespace zephrin

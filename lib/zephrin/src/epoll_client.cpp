@@ -1,0 +1,161 @@
+#include "zephrin/epoll_client.hpp"
+
+#include <unistd.h>
+
+#include <limits>
+#include <stdexcept>
+
+#include "monotonic_clock.hpp"
+#include "poller_epoll.hpp"
+
+namespace zephrin {
+
+namespace {
+constexpr std::size_t resolverWorkers = 2;
+constexpr std::size_t resolverCapacity = 256;
+}  // namespace
+
+EpollClient::EpollClient(std::shared_ptr<ZephrinConfig> config)
+    : threadFactory(config ? config->threadFactory() : nullptr),
+      logger(config ? config->logger() : nullptr),
+      resolverExecutor(std::make_unique<BoundedTaskExecutor>(resolverWorkers, resolverCapacity)),
+      sslContext(config ? config->sslContext() : nullptr),
+      limits(std::make_shared<const ClientLimits>()) {
+    if (!threadFactory) {
+        threadFactory = std::make_shared<ZephrinThreadFactory>(2);
+    }
+    if (!logger) {
+        logger = std::make_shared<ConsoleLoggerAdapter>();
+    }
+    poller = std::make_unique<detail::Poller>();
+    workerThread = threadFactory->createThread([this] { completionLoop(); });
+}
+
+EpollClient::RequestContext::RequestContext(HttpRequest request,
+                                            std::shared_ptr<detail::RequestCompletion> completion,
+                                            std::int32_t redirectCount, std::int64_t deadline)
+    : request(std::move(request)),
+      completion(std::move(completion)),
+      wireBytes(serializeRequest(this->request)),
+      redirectCount(redirectCount),
+      timeoutMs(this->request.timeoutMs),
+      deadline(deadline) {}
+
+EpollClient::~EpollClient() {
+    shutdown();
+}
+
+void EpollClient::configure(ClientLimits newLimits) {
+    auto replacement = std::make_shared<const ClientLimits>(std::move(newLimits));
+    std::lock_guard lock(limitsMutex);
+    limits = std::move(replacement);
+}
+
+std::shared_ptr<const ClientLimits> EpollClient::currentLimits() const {
+    std::lock_guard lock(limitsMutex);
+    return limits;
+}
+
+void EpollClient::performHttpRequest(HttpRequest request,
+                                     std::shared_ptr<detail::RequestCompletion> completion) {
+    auto task = [this, request = std::move(request), completion]() mutable {
+        runRequest(request, completion);
+    };
+    if (!resolverExecutor->submit(std::move(task))) {
+        completion->complete(HttpResponse::failure("DNS resolver queue is full or shutting down"));
+    }
+}
+
+void EpollClient::runRequest(HttpRequest& request,
+                             const std::shared_ptr<detail::RequestCompletion>& completion) {
+    try {
+        const auto deadline =
+            detail::monotonicNanos() + static_cast<std::int64_t>(request.timeoutMs) * 1000000;
+        auto context =
+            std::make_shared<RequestContext>(std::move(request), completion, 0, deadline);
+        auto connection = acquire(context->request);
+        if (!connection) {
+            completion->complete(HttpResponse::failure("Failed to acquire connection"));
+            return;
+        }
+        dispatch(connection, context);
+    } catch (const std::exception& error) {
+        completion->complete(HttpResponse::failure(std::string("Request failed: ") + error.what()));
+    }
+}
+
+void EpollClient::dispatch(const Connection& connection, const Context& context) {
+    using State = ConnectionState::State;
+    bool accepted = false;
+    {
+        std::lock_guard lock(connection->mutex);
+        if (connection->socket >= 0 && connection->state != State::Failed &&
+            connection->state != State::Closed && connection->keepAlive) {
+            connection->pending.push_back(context);
+            connection->writeBuffer += context->wireBytes;
+            connection->used = true;
+            connection->lastActivity = detail::monotonicNanos();
+            if (headerValueIs(context->request.headers, "Connection", "close")) {
+                connection->keepAlive = false;
+                connection->closeAfter = true;
+            }
+            if (connection->state == State::Idle) {
+                connection->state = State::Active;
+            }
+            accepted = true;
+        }
+    }
+    if (!accepted) {
+        context->completion->complete(HttpResponse::failure("Connection unavailable"));
+        return;
+    }
+    // Arming is itself seen by the completion thread's epoll_wait, so no separate wake-up
+    // notice is needed to get the request written at once.
+    arm(connection);
+}
+
+void EpollClient::shutdown() {
+    if (shutDown) {
+        return;
+    }
+    shutDown = true;
+    // Queued tasks still run (and may still open connections) before the workers end.
+    resolverExecutor->shutdown(false);
+    stopping = true;
+    poller->wake();
+    if (workerThread.joinable()) {
+        workerThread.join();
+    }
+
+    std::vector<Connection> collected;
+    {
+        std::unique_lock lock(registryLock);
+        for (auto& entry : registry) {
+            collected.push_back(std::move(entry.second));
+        }
+        registry.clear();
+    }
+    for (const auto& connection : collected) {
+        int socket = -1;
+        std::deque<Context> abandoned;
+        {
+            std::lock_guard lock(connection->mutex);
+            socket = connection->socket;
+            connection->socket = -1;
+            connection->state = ConnectionState::State::Closed;
+            connection->keepAlive = false;
+            connection->closeAfter = true;
+            connection->tlsConnection.reset();
+            // Abandoned, not completed: the callers' futures report broken_promise.
+            abandoned.swap(connection->pending);
+        }
+        if (socket >= 0) {
+            poller->remove(socket);
+            ::close(socket);
+        }
+    }
+    std::lock_guard lock(operationsMutex);
+    pendingOperations.clear();
+}
+
+}  // namespace zephrin

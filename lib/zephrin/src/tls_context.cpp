@@ -1,0 +1,132 @@
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <iostream>
+#include <mutex>
+#include <stdexcept>
+
+#include "tls_openssl_errors.hpp"
+#include "zephrin/tls.hpp"
+
+namespace zephrin {
+
+namespace {
+
+void initialiseOpenSsl() {
+    OPENSSL_init_ssl(OPENSSL_INIT_LOAD_SSL_STRINGS | OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr);
+    OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CRYPTO_STRINGS | OPENSSL_INIT_ADD_ALL_CIPHERS |
+                            OPENSSL_INIT_ADD_ALL_DIGESTS,
+                        nullptr);
+}
+
+void warnDefaultPathsOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        std::cerr << "Warning: Failed to load system default certificate paths" << std::endl;
+    });
+}
+
+}  // namespace
+
+OpenSSLContext::OpenSSLContext() {
+    initialiseOpenSsl();
+    ERR_clear_error();
+    context_ = SSL_CTX_new(TLS_client_method());
+    if (context_ == nullptr) {
+        throw std::runtime_error("Failed to create SSL context: " +
+                                 detail::takeOldestOpenSslError());
+    }
+    // The engine may append to its write buffer between a write's "try again" and the retry.
+    SSL_CTX_set_mode(context_, SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER | SSL_MODE_ENABLE_PARTIAL_WRITE);
+    try {
+        setCipherList(kDefaultCipherList);
+    } catch (...) {
+        SSL_CTX_free(context_);
+        throw;
+    }
+    SSL_CTX_set_min_proto_version(context_, TLS1_2_VERSION);
+    setVerifyPeer(true);
+    setVerifyHostname(true);
+    if (SSL_CTX_set_default_verify_paths(context_) != 1) {
+        ERR_clear_error();
+        warnDefaultPathsOnce();
+    }
+}
+
+OpenSSLContext::~OpenSSLContext() {
+    if (context_ != nullptr) {
+        SSL_CTX_free(context_);
+    }
+}
+
+std::unique_ptr<SSLConnection> OpenSSLContext::createConnection() {
+    if (!isConfigured()) {
+        throw std::runtime_error("SSL context not properly configured");
+    }
+    SSL* ssl = SSL_new(context_);
+    if (ssl == nullptr) {
+        ERR_clear_error();
+        throw std::runtime_error("Failed to create SSL connection");
+    }
+    return std::make_unique<OpenSSLConnection>(ssl, verifyHostname_);
+}
+
+OpenSSLContext& OpenSSLContext::loadCertificateFile(const std::string& path) {
+    certificateFile_ = path;
+    if (SSL_CTX_use_certificate_file(context_, path.c_str(), SSL_FILETYPE_PEM) != 1) {
+        ERR_clear_error();
+        throw std::runtime_error("Failed to load certificate file: " + path);
+    }
+    return *this;
+}
+
+OpenSSLContext& OpenSSLContext::loadPrivateKeyFile(const std::string& path) {
+    privateKeyFile_ = path;
+    ERR_clear_error();
+    if (SSL_CTX_use_PrivateKey_file(context_, path.c_str(), SSL_FILETYPE_PEM) != 1) {
+        // OpenSSL already compares the key with a loaded certificate and refuses a stranger.
+        const bool mismatch = ERR_GET_REASON(ERR_peek_last_error()) == X509_R_KEY_VALUES_MISMATCH;
+        ERR_clear_error();
+        if (mismatch && !certificateFile_.empty()) {
+            throw std::runtime_error("Private key does not match certificate");
+        }
+        throw std::runtime_error("Failed to load private key file: " + path);
+    }
+    if (!certificateFile_.empty() && SSL_CTX_check_private_key(context_) != 1) {
+        ERR_clear_error();
+        throw std::runtime_error("Private key does not match certificate");
+    }
+    return *this;
+}
+
+OpenSSLContext& OpenSSLContext::loadCaBundleFile(const std::string& path) {
+    caBundleFile_ = path;
+    if (SSL_CTX_load_verify_locations(context_, path.c_str(), nullptr) != 1) {
+        ERR_clear_error();
+        throw std::runtime_error("Failed to load CA bundle file: " + path);
+    }
+    return *this;
+}
+
+OpenSSLContext& OpenSSLContext::setVerifyPeer(bool verify) {
+    verifyPeer_ = verify;
+    SSL_CTX_set_verify(context_, verify ? SSL_VERIFY_PEER : SSL_VERIFY_NONE, nullptr);
+    return *this;
+}
+
+OpenSSLContext& OpenSSLContext::setVerifyHostname(bool verify) {
+    verifyHostname_ = verify;
+    return *this;
+}
+
+OpenSSLContext& OpenSSLContext::setCipherList(const std::string& ciphers) {
+    cipherList_ = ciphers;
+    if (SSL_CTX_set_cipher_list(context_, ciphers.c_str()) != 1) {
+        ERR_clear_error();
+        throw std::runtime_error("Failed to set cipher list: " + ciphers);
+    }
+    return *this;
+}
+
+}  // namespace zephrin

@@ -1,0 +1,131 @@
+#include "application/auth_commands.hpp"
+
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+
+#include "application/browser_login.hpp"
+#include "application/prompts.hpp"
+#include "application/session.hpp"
+#include "application/sign_in.hpp"
+#include "application/signup_validation.hpp"
+#include "output/output_writer.hpp"
+#include "output/user_renderers.hpp"
+
+namespace velmora::velm::application {
+namespace {
+
+using cli::CommandId;
+
+struct AuthContext {
+    CliApplication& application;
+    const cli::ParsedCommand& command;
+    const CommandStreams& streams;
+    const output::OutputWriter& writer;
+    const config::ResolvedClientConfig& session;
+};
+
+void finishSignIn(const AuthContext& context, const port::AuthSession& signedIn) {
+    recordSignIn(context.application.dependencies().profileService, context.session.profileName,
+                 context.session.config.serverUrl(), signedIn.accessToken);
+    printSignedInUser(context.writer, signedIn.user);
+}
+
+int login(const AuthContext& context) {
+    const auto& command = context.command;
+    const auto email = command.option("email");
+    const bool passwordFromStdin = command.hasFlag("password-stdin");
+    const config::ClientConfig anonymous = anonymousConfig(context.session.config);
+    if (!email && !passwordFromStdin) {
+        if (!context.application.dependencies().browserOpener) {
+            throw std::invalid_argument(
+                "browser authentication is unavailable; use --email with --password-stdin");
+        }
+        finishSignIn(context, runBrowserLogin(context.application, anonymous, context.streams.err));
+        return 0;
+    }
+    if (!email) {
+        throw std::invalid_argument("--email is required with --password-stdin");
+    }
+    const std::string password =
+        passwordFromStdin ? promptLine(context.streams.in, context.streams.err, "")
+                          : context.application.dependencies().passwordReader("Password: ");
+    if (email->empty() || password.empty()) {
+        throw std::invalid_argument("email and password are required");
+    }
+    const auto gateway = context.application.acquireGateway(anonymous);
+    finishSignIn(context, gateway->login(std::string(*email), password).value);
+    return 0;
+}
+
+int signup(const AuthContext& context) {
+    const auto& command = context.command;
+    const auto& streams = context.streams;
+    port::SignupRequest request;
+    request.name = optionOrPrompt(command, "name", streams.in, streams.err, "Name: ");
+    request.email = optionOrPrompt(command, "email", streams.in, streams.err, "Email: ");
+    request.handle = optionOrPrompt(command, "handle", streams.in, streams.err, "Handle: ");
+    if (command.hasFlag("password-stdin")) {
+        request.password = readRemainingInput(streams.in);
+    } else {
+        const auto& readPassword = context.application.dependencies().passwordReader;
+        request.password = readPassword("Password: ");
+        if (readPassword("Confirm password: ") != request.password) {
+            throw std::invalid_argument("password confirmation does not match");
+        }
+    }
+    if (request.name.empty() || request.email.empty() || request.handle.empty() ||
+        request.password.empty()) {
+        throw std::invalid_argument("name, email, handle and password are required");
+    }
+    if (!isValidEmail(request.email)) {
+        throw std::invalid_argument("email is not valid");
+    }
+    if (!isValidHandle(request.handle)) {
+        throw std::invalid_argument(
+            "handle must have 4 to 40 letters, numbers, dots, underscores or hyphens");
+    }
+    const auto gateway =
+        context.application.acquireGateway(anonymousConfig(context.session.config));
+    finishSignIn(context, gateway->signup(request).value);
+    return 0;
+}
+
+int logout(const AuthContext& context) {
+    const std::string& profileName = context.session.profileName;
+    context.application.dependencies().profileService.removeAccessToken(profileName);
+    context.writer.writeOutcome({{"authenticated", false}, {"profile", profileName}},
+                                "Logged out from profile " + profileName);
+    return 0;
+}
+
+int whoami(const AuthContext& context) {
+    requireAccessToken(context.session.config);
+    const auto gateway = context.application.acquireGateway(context.session.config);
+    const auto current = gateway->getCurrentUser();
+    output::renderUser(context.writer, current.value, current.rawJson);
+    return 0;
+}
+
+}  // namespace
+
+int runAuthCommand(CliApplication& application, const cli::ParsedCommand& command,
+                   const CommandStreams& streams) {
+    const output::OutputWriter writer(command, streams.out);
+    const config::ResolvedClientConfig session = application.resolveSession(command, false);
+    const AuthContext context{application, command, streams, writer, session};
+    switch (command.id) {
+        case CommandId::AuthLogin:
+            return login(context);
+        case CommandId::AuthSignup:
+            return signup(context);
+        case CommandId::AuthLogout:
+            return logout(context);
+        case CommandId::AuthWhoami:
+            return whoami(context);
+        default:
+            throw std::logic_error("unsupported Velm command");
+    }
+}
+
+}  // namespace velmora::velm::application

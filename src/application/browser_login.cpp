@@ -1,0 +1,47 @@
+#include "application/browser_login.hpp"
+
+#include <chrono>
+#include <stdexcept>
+
+#include "application/browser_login_secrets.hpp"
+#include "application/login_page_address.hpp"
+
+namespace velmora::velm::application {
+
+port::AuthSession runBrowserLogin(const CliApplication& application,
+                                  const config::ClientConfig& anonymous, std::ostream& err) {
+    const auto gateway = application.acquireGateway(anonymous);
+    const BrowserLoginSecrets secrets = generateBrowserLoginSecrets();
+    const port::BrowserLoginChallenge challenge =
+        gateway->requestBrowserLogin(secrets.state, secrets.codeChallenge).value;
+
+    const std::string address =
+        buildLoginPageAddress(anonymous.serverUrl(), challenge.authorizationCode, secrets.state);
+    err << "If the browser does not open, visit:\n"
+        << address << "\nWaiting for authentication...\n"
+        << std::flush;
+    application.dependencies().browserOpener->open(address, err);
+
+    // The service alone decides the interval and the expiry; the deadline is only checked after
+    // a pending answer, so an approval that arrives late still counts.
+    const auto deadline = application.now() + std::chrono::seconds(challenge.expiresInSeconds);
+    const port::BrowserLoginTokenRequest poll{challenge.authorizationCode, secrets.codeVerifier,
+                                              secrets.state};
+    for (;;) {
+        port::BrowserLoginPollResult result = gateway->pollBrowserLogin(poll).value;
+        if (!result.pending) {
+            if (!result.session) {
+                throw std::runtime_error(
+                    "Velmora browser login response did not contain an access token");
+            }
+            return *result.session;
+        }
+        if (application.now() >= deadline) {
+            throw std::runtime_error("Velm browser login timed out");
+        }
+        application.dependencies().sleeper(
+            static_cast<std::int64_t>(challenge.pollIntervalSeconds) * 1000);
+    }
+}
+
+}  // namespace velmora::velm::application

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+namespace velmora::velm::application::port {
+
+enum class HttpMethod { GET = 0, POST = 1, PUT = 2, PATCH = 3, DELETE = 4 };
+
+/// A request relative to the configured service origin; `path` includes any query.
+struct HttpTransportRequest {
+    HttpMethod method = HttpMethod::GET;
+    std::string path;
+    std::map<std::string, std::string> headers;
+    /// Empty means the request has no body.
+    std::string body;
+
+    bool operator==(const HttpTransportRequest&) const = default;
+};
+
+struct HttpTransportResponse {
+    /// 0 when the exchange itself failed (resolution, connection, TLS, I/O).
+    int statusCode = 0;
+    std::map<std::string, std::string> headers;
+    /// Decoded body, exactly as received.
+    std::string body;
+    /// Set when the client's own deadline ended the request, so callers can tell a local
+    /// timeout from a server that answered 408.
+    bool timedOut = false;
+
+    bool operator==(const HttpTransportResponse&) const = default;
+};
+
+/// One synchronous exchange with the service. Every HTTP status, failures included, comes back
+/// as a response; only a malformed request or a failure to start the HTTP library throws.
+class HttpTransport {
+  public:
+    virtual ~HttpTransport() = default;
+    virtual HttpTransportResponse send(const HttpTransportRequest& request) = 0;
+};
+
+}  // namespace velmora::velm::application::port

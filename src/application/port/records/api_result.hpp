@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+namespace velmora::velm::application::port {
+
+/// A decoded reply together with its body exactly as received, which JSON output prints unchanged.
+template <typename T>
+struct ApiResult {
+    T value;
+    std::string rawJson;
+
+    bool operator==(const ApiResult&) const = default;
+};
+
+}  // namespace velmora::velm::application::port

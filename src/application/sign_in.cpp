@@ -1,0 +1,28 @@
+#include "application/sign_in.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "output/user_renderers.hpp"
+
+namespace velmora::velm::application {
+
+config::ClientConfig anonymousConfig(const config::ClientConfig& config) {
+    return config.withAccessToken(std::nullopt).withWorkspaceId(std::nullopt);
+}
+
+void recordSignIn(config::ProfileService& profiles, const std::string& profileName,
+                  const std::string& serverUrl, const std::string& accessToken) {
+    if (!profiles.profileExists(profileName)) {
+        profiles.createProfile(profileName, serverUrl);
+    }
+    profiles.saveAccessToken(profileName, accessToken);
+    profiles.useProfile(profileName);
+}
+
+void printSignedInUser(const output::OutputWriter& writer, const port::User& user) {
+    const nlohmann::json json = {
+        {"email", user.email}, {"handle", user.handle}, {"id", user.id}, {"name", user.name}};
+    output::renderUser(writer, user, output::toCompactJson(json));
+}
+
+}  // namespace velmora::velm::application

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+#include "application/port/records/auth.hpp"
+#include "config/client_config.hpp"
+#include "config/profile_service.hpp"
+#include "output/output_writer.hpp"
+
+namespace velmora::velm::application {
+
+/// The configuration sign-in calls use: no stored token and no workspace, so an expired token or
+/// a workspace of another account never reaches them.
+config::ClientConfig anonymousConfig(const config::ClientConfig& config);
+
+/// Stores the token for the profile, creating the profile with `serverUrl` when it does not exist
+/// yet, and makes the profile active.
+void recordSignIn(config::ProfileService& profiles, const std::string& profileName,
+                  const std::string& serverUrl, const std::string& accessToken);
+
+/// Prints the signed-in user; in JSON mode as the compact object of its four fields.
+void printSignedInUser(const output::OutputWriter& writer, const port::User& user);
+
+}  // namespace velmora::velm::application

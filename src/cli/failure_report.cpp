@@ -1,0 +1,20 @@
+#include "cli/failure_report.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "output/output_writer.hpp"
+
+namespace velmora::velm::cli {
+
+void writeFailureReport(std::ostream& err, bool json, std::string_view code,
+                        std::string_view message, std::optional<int> httpStatus) {
+    if (!json) {
+        err << "velm: " << message << '\n';
+        return;
+    }
+    nlohmann::json report = {{"code", code}, {"message", message}};
+    report["httpStatus"] = httpStatus ? nlohmann::json(*httpStatus) : nlohmann::json(nullptr);
+    err << output::toCompactJson(report) << '\n';
+}
+
+}  // namespace velmora::velm::cli

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/command_id.hpp"
+
+namespace velmora::velm::cli {
+
+enum class OutputFormat : std::uint8_t { Table = 0, Json = 1 };
+
+/// One command line after parsing and validation. Handlers read it through the three accessors.
+/// Header-only, so that layers below the front end (the output writer) can read it without
+/// linking the parser.
+struct ParsedCommand {
+    CommandId id = CommandId::Help;
+    std::vector<std::string> operands;
+    /// Option name (without "--") to value; the global value options are kept here as typed.
+    std::map<std::string, std::string, std::less<>> optionValues;
+    std::set<std::string, std::less<>> flags;
+    OutputFormat outputFormat = OutputFormat::Table;
+    /// Between 1 and 300 seconds when present.
+    std::optional<std::chrono::seconds> timeout;
+
+    std::string_view operand(std::size_t index) const {
+        if (index >= operands.size()) {
+            throw std::out_of_range("command operand index is out of range");
+        }
+        return operands[index];
+    }
+
+    std::optional<std::string_view> option(std::string_view name) const {
+        const auto found = optionValues.find(name);
+        if (found == optionValues.end()) {
+            return std::nullopt;
+        }
+        return found->second;
+    }
+
+    bool hasFlag(std::string_view name) const { return flags.contains(name); }
+};
+
+}  // namespace velmora::velm::cli

@@ -1,0 +1,45 @@
+#include "cli/program_entry.hpp"
+
+#include <stdexcept>
+
+#include "cli/command_line.hpp"
+#include "cli/failure_report.hpp"
+#include "cli/help_text.hpp"
+
+namespace velmora::velm::cli {
+
+bool prescanJsonReports(std::span<const std::string_view> arguments) {
+    for (std::size_t index = 0; index + 1 < arguments.size(); ++index) {
+        if (arguments[index] == "--output" && arguments[index + 1] == "json") {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<ParsedCommand> parseOrReport(std::span<const std::string_view> arguments,
+                                           std::ostream& err) {
+    try {
+        return parseCommandLine(arguments);
+    } catch (const std::invalid_argument& usageError) {
+        const bool json = prescanJsonReports(arguments);
+        writeFailureReport(err, json, invalidArgumentCode, usageError.what());
+        if (!json) {
+            err << '\n' << generalUsage();
+        }
+        return std::nullopt;
+    }
+}
+
+int reportCommandFailure(const std::exception& failure, const ParsedCommand& command,
+                         std::ostream& err) {
+    const bool json = command.outputFormat == OutputFormat::Json;
+    if (dynamic_cast<const std::invalid_argument*>(&failure) != nullptr) {
+        writeFailureReport(err, json, invalidArgumentCode, failure.what());
+        return usageExitStatus;
+    }
+    writeFailureReport(err, json, internalErrorCode, failure.what());
+    return internalErrorExitStatus;
+}
+
+}  // namespace velmora::velm::cli

@@ -1,0 +1,112 @@
+#include "infrastructure/http/execution_json.hpp"
+
+#include <limits>
+
+#include "infrastructure/http/json_fields.hpp"
+
+namespace velmora::velm::infrastructure::http {
+
+using namespace application::port;
+
+// Braced initialisers evaluate in order, so the first faulty member is the one reported.
+
+namespace {
+
+// The run number is informative only: anything but an integer that fits leaves it absent.
+std::optional<std::int32_t> readExecutionNumber(const json& value) {
+    if (!value.is_object()) {
+        return std::nullopt;
+    }
+    const auto member = value.find("executionNumber");
+    if (member == value.end() || !member->is_number_integer()) {
+        return std::nullopt;
+    }
+    if (member->is_number_unsigned()) {
+        const auto number = member->get<std::uint64_t>();
+        if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
+            return std::nullopt;
+        }
+        return static_cast<std::int32_t>(number);
+    }
+    const auto number = member->get<std::int64_t>();
+    if (number < std::numeric_limits<std::int32_t>::min() ||
+        number > std::numeric_limits<std::int32_t>::max()) {
+        return std::nullopt;
+    }
+    return static_cast<std::int32_t>(number);
+}
+
+}  // namespace
+
+Execution decodeExecution(const json& value) {
+    return Execution{
+        .id = readText(value, "id"),
+        .pipelineId = readText(value, "pipelineId"),
+        .pipelineName = readText(value, "pipelineName"),
+        .executionNumber = readExecutionNumber(value),
+        .status = readText(value, "status"),
+        .startedAt = readText(value, "startedAt"),
+        .completedAt = readText(value, "completedAt"),
+        .errorMessage = readText(value, "errorMessage"),
+    };
+}
+
+ExecutionLogEntry decodeExecutionLogEntry(const json& value) {
+    return ExecutionLogEntry{
+        .actionName = readText(value, "actionName"),
+        .actionType = readText(value, "actionType"),
+        .message = readText(value, "message"),
+        .timestamp = readText(value, "timestamp"),
+    };
+}
+
+TestReport decodeTestReport(const json& value) {
+    return TestReport{
+        .id = readText(value, "id"),
+        .executionId = readText(value, "executionId"),
+        .actionId = readText(value, "actionId"),
+        .actionName = readText(value, "actionName"),
+        .format = readText(value, "format"),
+        .reportPattern = readText(value, "reportPattern"),
+        .files = readNumber<std::int32_t>(value, "files"),
+        .tests = readNumber<std::int32_t>(value, "tests"),
+        .failures = readNumber<std::int32_t>(value, "failures"),
+        .errors = readNumber<std::int32_t>(value, "errors"),
+        .skipped = readNumber<std::int32_t>(value, "skipped"),
+        .durationSeconds = readNumber<double>(value, "durationSeconds"),
+        .created = readText(value, "created"),
+    };
+}
+
+DashboardStats decodeDashboardStats(const json& value) {
+    return DashboardStats{
+        .totalPipelines = readNumber<std::uint64_t>(value, "totalPipelines"),
+        .executionsToday = readNumber<std::uint64_t>(value, "executionsToday"),
+        .successRate = readNumber<double>(value, "successRate"),
+        .avgDuration = readText(value, "avgDuration"),
+    };
+}
+
+RecentActivity decodeRecentActivity(const json& value) {
+    return RecentActivity{
+        .executionId = readText(value, "executionId"),
+        .pipelineName = readText(value, "pipelineName"),
+        .projectName = readText(value, "projectName"),
+        .status = readText(value, "status"),
+        .timeAgo = readText(value, "timeAgo"),
+        .message = readText(value, "message"),
+    };
+}
+
+PipelineStatus decodePipelineStatus(const json& value) {
+    return PipelineStatus{
+        .pipelineId = readText(value, "pipelineId"),
+        .pipelineName = readText(value, "pipelineName"),
+        .projectName = readText(value, "projectName"),
+        .lastExecutionStatus = readText(value, "lastExecutionStatus"),
+        .lastExecutionTime = readText(value, "lastExecutionTime"),
+        .lastExecutionId = readText(value, "lastExecutionId"),
+    };
+}
+
+}  // namespace velmora::velm::infrastructure::http

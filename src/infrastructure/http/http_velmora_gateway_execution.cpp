@@ -1,0 +1,81 @@
+#include "infrastructure/http/execution_json.hpp"
+#include "infrastructure/http/http_velmora_gateway.hpp"
+#include "infrastructure/http/reply_decoding.hpp"
+#include "infrastructure/http/request_encoding.hpp"
+
+namespace velmora::velm::infrastructure::http {
+
+using port::ApiResult;
+using port::HttpMethod;
+
+namespace {
+
+std::string executionPath(const std::string& executionId) {
+    return "/api/executions/" + encodePathSegment(executionId);
+}
+
+std::string pipelineExecutionsPath(const std::string& pipelineId) {
+    return "/api/pipeline/" + encodePathSegment(pipelineId) + "/executions";
+}
+
+}  // namespace
+
+ApiResult<port::Execution> HttpVelmoraGateway::startExecution(const std::string& pipelineId) {
+    requireIdentifiers({pipelineId});
+    return decodeRecord(executeRequest(HttpMethod::POST, pipelineExecutionsPath(pipelineId), ""),
+                        decodeExecution);
+}
+
+ApiResult<std::vector<port::Execution>> HttpVelmoraGateway::listExecutions() {
+    return decodeList(executeRequest(HttpMethod::GET, "/api/executions", ""), decodeExecution);
+}
+
+ApiResult<std::vector<port::Execution>> HttpVelmoraGateway::listPipelineExecutions(
+    const std::string& pipelineId) {
+    requireIdentifiers({pipelineId});
+    return decodeList(executeRequest(HttpMethod::GET, pipelineExecutionsPath(pipelineId), ""),
+                      decodeExecution);
+}
+
+ApiResult<port::Execution> HttpVelmoraGateway::getExecution(const std::string& executionId) {
+    requireIdentifiers({executionId});
+    return decodeRecord(executeRequest(HttpMethod::GET, executionPath(executionId), ""),
+                        decodeExecution);
+}
+
+ApiResult<std::vector<port::ExecutionLogEntry>> HttpVelmoraGateway::getExecutionLogs(
+    const std::string& executionId) {
+    requireIdentifiers({executionId});
+    return decodeList(executeRequest(HttpMethod::GET, executionPath(executionId) + "/logs", ""),
+                      decodeExecutionLogEntry);
+}
+
+ApiResult<std::vector<port::TestReport>> HttpVelmoraGateway::getExecutionTestReports(
+    const std::string& executionId) {
+    requireIdentifiers({executionId});
+    return decodeList(
+        executeRequest(HttpMethod::GET, executionPath(executionId) + "/test-reports", ""),
+        decodeTestReport);
+}
+
+void HttpVelmoraGateway::stopExecution(const std::string& executionId) {
+    requireIdentifiers({executionId});
+    executeRequest(HttpMethod::POST, executionPath(executionId) + "/stop", "");
+}
+
+ApiResult<port::DashboardStats> HttpVelmoraGateway::getDashboardStats() {
+    return decodeRecord(executeRequest(HttpMethod::GET, "/api/dashboard/stats", ""),
+                        decodeDashboardStats);
+}
+
+ApiResult<std::vector<port::RecentActivity>> HttpVelmoraGateway::getRecentActivity() {
+    return decodeList(executeRequest(HttpMethod::GET, "/api/dashboard/recent-activity", ""),
+                      decodeRecentActivity);
+}
+
+ApiResult<std::vector<port::PipelineStatus>> HttpVelmoraGateway::getPipelinesStatus() {
+    return decodeList(executeRequest(HttpMethod::GET, "/api/dashboard/pipelines-status", ""),
+                      decodePipelineStatus);
+}
+
+}  // namespace velmora::velm::infrastructure::http

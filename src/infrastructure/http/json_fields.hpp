@@ -1,0 +1,95 @@
+#pragma once
+
+// Readers for the members of a service reply. Text is read leniently (an identifier sent as a
+// number still works); numbers and flags are strict and fail with the JSON library's own errors.
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace velmora::velm::infrastructure::http {
+
+using nlohmann::json;
+
+/// Raises the JSON library's "cannot use value() with ..." error unless `value` is an object.
+void requireObject(const json& value);
+
+/// Absent or null gives "", a string its value, any other value its compact JSON text.
+/// Every text field of a value that is not an object is empty.
+std::string readText(const json& value, const char* key);
+
+/// As readText, with the empty text meaning absent.
+std::optional<std::string> readOptionalText(const json& value, const char* key);
+
+/// A present member must be a JSON number (an int32 also takes a boolean); anything else,
+/// null included, fails with the library's "type must be number" error.
+template <typename Number>
+Number readNumber(const json& value, const char* key, Number fallback = Number{}) {
+    requireObject(value);
+    const auto member = value.find(key);
+    if (member == value.end()) {
+        return fallback;
+    }
+    // Converting an out-of-range fraction to an integer is undefined; refuse it instead.
+    if constexpr (std::numeric_limits<Number>::is_integer) {
+        if (member->is_number_float()) {
+            const double number = member->template get<double>();
+            if (!(number > static_cast<double>(std::numeric_limits<Number>::min()) - 1.0 &&
+                  number < static_cast<double>(std::numeric_limits<Number>::max()) + 1.0)) {
+                throw std::runtime_error(
+                    std::string("Velmora API returned an out-of-range number for \"") + key + "\"");
+            }
+        }
+    }
+    return member->template get<Number>();
+}
+
+/// Absent gives false; a present member must be a JSON boolean.
+bool readFlag(const json& value, const char* key);
+
+/// The string elements of an array member, in order; absent or not an array gives none.
+std::vector<std::string> readTextList(const json& value, const char* key);
+
+/// A record list sent as an array: absent or not an array gives none.
+template <typename Decode>
+auto readArrayList(const json& value, const char* key, Decode decode) {
+    std::vector<decltype(decode(value))> records;
+    if (!value.is_object()) {
+        return records;
+    }
+    const auto member = value.find(key);
+    if (member == value.end() || !member->is_array()) {
+        return records;
+    }
+    records.reserve(member->size());
+    for (const auto& element : *member) {
+        records.push_back(decode(element));
+    }
+    return records;
+}
+
+/// A record list walked the way the JSON library iterates: an array gives its elements, null
+/// nothing, an object its member values in key order, any other value itself.
+template <typename Decode>
+auto readWalkedList(const json& value, const char* key, Decode decode) {
+    requireObject(value);
+    std::vector<decltype(decode(value))> records;
+    const auto member = value.find(key);
+    if (member == value.end()) {
+        return records;
+    }
+    for (const auto& element : *member) {
+        records.push_back(decode(element));
+    }
+    return records;
+}
+
+/// The member's value (or `fallback` when absent) as compact JSON text.
+std::string readJsonText(const json& value, const char* key, const json& fallback);
+
+}  // namespace velmora::velm::infrastructure::http

@@ -1,0 +1,142 @@
+#include "infrastructure/http/zephrin_http_transport.hpp"
+
+#include <zephrin/config.hpp>
+#include <zephrin/epoll_client.hpp>
+#include <zephrin/http_response.hpp>
+#include <zephrin/tls.hpp>
+#include <zephrin/zephrin_client.hpp>
+
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
+
+#include "infrastructure/http/silent_logger.hpp"
+
+namespace velmora::velm::infrastructure::http {
+
+namespace {
+
+using application::port::HttpMethod;
+using application::port::HttpTransportRequest;
+using application::port::HttpTransportResponse;
+
+constexpr const char* kTimeoutBodyPrefix = "Request timed out after ";
+
+bool isServerRelative(const std::string& path) {
+    return !path.empty() && path[0] == '/' && path.rfind("//", 0) != 0 &&
+           path.find("://") == std::string::npos;
+}
+
+bool isControlOrSpace(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte <= 0x20 || byte == 0x7f;
+}
+
+// A CR or LF inside a field would end it early and let the rest pose as headers of its own.
+bool splitsTheHead(const std::string& text) {
+    return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
+}
+
+void checkRequest(const HttpTransportRequest& request) {
+    if (!isServerRelative(request.path)) {
+        throw std::invalid_argument("HTTP request path must be server relative");
+    }
+    for (char c : request.path) {
+        if (isControlOrSpace(c)) {
+            throw std::invalid_argument(
+                "HTTP request path must not contain spaces or control characters");
+        }
+    }
+    for (const auto& [name, value] : request.headers) {
+        if (name.empty() || splitsTheHead(name) || name.find(':') != std::string::npos ||
+            splitsTheHead(value)) {
+            throw std::invalid_argument("HTTP request header contains invalid characters");
+        }
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<zephrin::ZephrinConfig> makeZephrinConfig(const config::ClientConfig& config) {
+    auto settings = std::make_shared<zephrin::ZephrinConfig>();
+    settings->setLogger(std::make_shared<SilentLogger>());
+    settings->setSslContext(std::make_shared<zephrin::OpenSSLContext>());
+    const std::int64_t timeoutMs = config.requestTimeout() * 1000;
+    if (config.requestTimeout() > std::numeric_limits<std::int32_t>::max() / 1000 ||
+        timeoutMs > std::numeric_limits<std::int32_t>::max()) {
+        throw std::invalid_argument("request timeout exceeds the Zephrin supported range");
+    }
+    settings->setTimeoutMs(static_cast<std::int32_t>(timeoutMs))
+        .setFollowRedirects(false)
+        .setLogRequests(false)
+        .setLogResponses(false)
+        .setDefaultHeader("User-Agent", kUserAgent);
+    if (config.accessToken()) {
+        settings->setDefaultHeader("Authorization", "Bearer " + *config.accessToken());
+        settings->setDefaultHeader("velmora-token", *config.accessToken());
+    }
+    if (config.workspaceId()) {
+        settings->setDefaultHeader("velmora-workspace-id", *config.workspaceId());
+    }
+    return settings;
+}
+
+bool isLocalTimeout(const zephrin::HttpResponse& response) {
+    return response.statusCode == 408 && response.headers.empty() &&
+           response.statusMessage == zephrin::kRequestTimeoutMessage &&
+           response.rawBody.rfind(kTimeoutBodyPrefix, 0) == 0;
+}
+
+struct ZephrinHttpTransport::Impl {
+    std::string baseUrl;
+    std::shared_ptr<zephrin::ZephrinConfig> zephrinConfig;
+    zephrin::ZephrinClient zephrinClient;
+
+    Impl(std::string origin, std::shared_ptr<zephrin::ZephrinConfig> settings)
+        : baseUrl(std::move(origin)), zephrinConfig(settings), zephrinClient(settings) {}
+
+    zephrin::RequestBuilder builderFor(HttpMethod method, const std::string& url) {
+        switch (method) {
+            case HttpMethod::GET:
+                return zephrinClient.get(url);
+            case HttpMethod::POST:
+                return zephrinClient.post(url);
+            case HttpMethod::PUT:
+                return zephrinClient.put(url);
+            case HttpMethod::PATCH:
+                return zephrinClient.patch(url);
+            case HttpMethod::DELETE:
+                return zephrinClient.del(url);
+        }
+        throw std::invalid_argument("unsupported HTTP method");
+    }
+};
+
+ZephrinHttpTransport::ZephrinHttpTransport(const config::ClientConfig& config)
+    : impl_(std::make_unique<Impl>(config.serverUrl(), makeZephrinConfig(config))) {}
+
+ZephrinHttpTransport::~ZephrinHttpTransport() = default;
+
+HttpTransportResponse ZephrinHttpTransport::send(const HttpTransportRequest& request) {
+    checkRequest(request);
+    zephrin::RequestBuilder builder =
+        impl_->builderFor(request.method, impl_->baseUrl + request.path);
+    // The configuration's identity and credential headers win over the caller's.
+    builder.headers(request.headers);
+    if (!request.body.empty()) {
+        builder.body(request.body);
+    }
+    const zephrin::HttpResponse response = builder.execute();
+
+    HttpTransportResponse result;
+    result.statusCode = response.statusCode;
+    if (response.statusCode == 0) {
+        return result;  // the failure text stays inside the library
+    }
+    result.headers = response.headers;
+    result.body = response.body();
+    result.timedOut = isLocalTimeout(response);
+    return result;
+}
+
+}  // namespace velmora::velm::infrastructure::http

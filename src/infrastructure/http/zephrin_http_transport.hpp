@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "application/port/http_transport.hpp"
+#include "config/client_config.hpp"
+
+namespace zephrin {
+class ZephrinConfig;
+struct HttpResponse;
+}  // namespace zephrin
+
+namespace velmora::velm::infrastructure::http {
+
+/// The client name sent as "User-Agent" with every request.
+inline constexpr const char* kUserAgent = "Velm/" VELM_VERSION;
+
+/// The library configuration for one invocation: silent, the default TLS context, the
+/// configured timeout, no redirects, and the identity and credential headers. Throws
+/// std::invalid_argument when the timeout does not fit the library, and the TLS context's
+/// std::runtime_error.
+std::shared_ptr<zephrin::ZephrinConfig> makeZephrinConfig(const config::ClientConfig& config);
+
+/// Whether `response` is the library's own report of a passed deadline rather than a 408 sent
+/// by a server: the library's timeout carries status 408, the message "Request Timeout", no
+/// header at all and the body "Request timed out after N ms", while a server's reply always
+/// brings at least one header for its framing.
+bool isLocalTimeout(const zephrin::HttpResponse& response);
+
+/// HttpTransport over the Zephrin library: server-relative requests on the configured origin.
+class ZephrinHttpTransport : public application::port::HttpTransport {
+  public:
+    /// Builds the configuration and the client facade; starts nothing and sends nothing.
+    explicit ZephrinHttpTransport(const config::ClientConfig& config);
+    ~ZephrinHttpTransport() override;
+    ZephrinHttpTransport(const ZephrinHttpTransport&) = delete;
+    ZephrinHttpTransport& operator=(const ZephrinHttpTransport&) = delete;
+
+    /// One synchronous exchange. Throws std::invalid_argument for a path that is not
+    /// server-relative or carries control characters, for header fields that could split the
+    /// request, and for an unsupported method; start-up errors of the library propagate.
+    /// Every exchange failure comes back as status 0 with no headers and an empty body; a
+    /// passed deadline as status 408 with `timedOut` set.
+    application::port::HttpTransportResponse send(
+        const application::port::HttpTransportRequest& request) override;
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace velmora::velm::infrastructure::http

@@ -1,0 +1,52 @@
+#include "output/output_writer.hpp"
+
+namespace velmora::velm::output {
+
+OutputWriter::OutputWriter(const cli::ParsedCommand& command, std::ostream& out)
+    : format_(command.outputFormat), quiet_(command.hasFlag("quiet")), out_(out) {}
+
+void OutputWriter::writeJson(std::string_view text) const {
+    out_ << text;
+    if (text.empty() || text.back() != '\n') {
+        out_.put('\n');
+    }
+}
+
+void OutputWriter::writeLine(std::string_view text) const {
+    if (isJson() || isQuiet()) {
+        return;
+    }
+    out_ << text;
+    out_.put('\n');
+}
+
+void OutputWriter::printTable(const TableRow& headers, const std::vector<TableRow>& rows) const {
+    writeTable(out_, headers, rows);
+}
+
+void OutputWriter::writeOutcome(const nlohmann::json& value, std::string_view line) const {
+    if (isJson()) {
+        writeJson(toCompactJson(value));
+    } else {
+        writeLine(line);
+    }
+}
+
+std::string toCompactJson(const nlohmann::json& value) {
+    // nlohmann's default object type is a std::map, so members already come out in ascending
+    // bytewise key order.
+    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string joinWithCommas(std::span<const std::string> values) {
+    std::string joined;
+    for (std::size_t index = 0; index < values.size(); ++index) {
+        if (index > 0) {
+            joined += ',';
+        }
+        joined += values[index];
+    }
+    return joined;
+}
+
+}  // namespace velmora::velm::output

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/parsed_command.hpp"
+#include "output/table_layout.hpp"
+
+namespace velmora::velm::output {
+
+/// Prints one command's result in the mode the user chose: JSON wins over --quiet, which wins over
+/// tables. Made on the stack of each use case; owns nothing.
+class OutputWriter {
+  public:
+    OutputWriter(const cli::ParsedCommand& command, std::ostream& out);
+
+    bool isJson() const { return format_ == cli::OutputFormat::Json; }
+    bool isQuiet() const { return quiet_; }
+
+    /// Writes a JSON document as given, ending it with a newline unless it already ends with one.
+    /// Writes whatever the mode.
+    void writeJson(std::string_view text) const;
+
+    /// An informational line; only table mode without --quiet shows it.
+    void writeLine(std::string_view text) const;
+
+    /// Writes whatever the mode; renderers call it for the table form only.
+    void printTable(const TableRow& headers, const std::vector<TableRow>& rows) const;
+
+    /// The ending of a command that changes something: the value in JSON mode, else the line.
+    void writeOutcome(const nlohmann::json& value, std::string_view line) const;
+
+  private:
+    cli::OutputFormat format_;
+    bool quiet_;
+    std::ostream& out_;
+};
+
+/// The program's own JSON form: no whitespace, members in ascending key order, non-ASCII text as
+/// UTF-8. Bytes that are not valid UTF-8 become U+FFFD rather than failing the whole document.
+std::string toCompactJson(const nlohmann::json& value);
+
+/// The strings joined with "," and no spaces; used for list-valued table cells.
+std::string joinWithCommas(std::span<const std::string> values);
+
+}  // namespace velmora::velm::output

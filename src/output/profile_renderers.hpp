@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "application/port/profile.hpp"
+#include "output/output_writer.hpp"
+
+namespace velmora::velm::output {
+
+/// One profile with its active mark. The JSON form is built here: "active", "name", "serverUrl"
+/// and "workspaceId" (null when the profile has none).
+void renderProfile(const OutputWriter& writer, const application::port::Profile& profile,
+                   bool active);
+
+/// Profiles in the given order; a profile is marked active when its name equals `activeName`.
+void renderProfiles(const OutputWriter& writer,
+                    const std::vector<application::port::Profile>& profiles,
+                    const std::optional<std::string>& activeName);
+
+}  // namespace velmora::velm::output

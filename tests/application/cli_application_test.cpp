@@ -1,0 +1,191 @@
+#include "application/cli_application.hpp"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "application/support/application_harness.hpp"
+
+namespace velmora::velm::application {
+namespace {
+
+using testing::ApplicationHarness;
+using ::testing::Return;
+using testing::ScopedEnvironment;
+
+TEST(CliApplication, RefusesMissingDependencies) {
+    ApplicationHarness harness;
+    for (int missing = 0; missing < 4; ++missing) {
+        ApplicationDependencies dependencies = harness.dependencies();
+        if (missing == 0) dependencies.transportFactory = nullptr;
+        if (missing == 1) dependencies.gatewayFactory = nullptr;
+        if (missing == 2) dependencies.passwordReader = nullptr;
+        if (missing == 3) dependencies.sleeper = nullptr;
+        try {
+            CliApplication application(std::move(dependencies));
+            ADD_FAILURE() << "accepted without dependency " << missing;
+        } catch (const std::invalid_argument& error) {
+            EXPECT_STREQ(error.what(), "Velm application dependencies are required");
+        }
+    }
+    ApplicationDependencies withoutOptional = harness.dependencies();
+    withoutOptional.browserOpener = nullptr;
+    withoutOptional.clock = nullptr;
+    EXPECT_NO_THROW(CliApplication{std::move(withoutOptional)});
+}
+
+TEST(CliApplication, AnswersBuiltinCommandsWithoutConfiguration) {
+    ApplicationHarness harness;
+    ScopedEnvironment brokenTimeout("VELMORA_HTTP_TIMEOUT_SECONDS", "nonsense");
+    const auto version = harness.run({"version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "velm 0.1.1\n");
+    EXPECT_EQ(version.err, "");
+
+    const auto help = harness.run({"help", "auth"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("auth login"), std::string::npos);
+
+    const auto completion = harness.run({"completion", "bash"});
+    EXPECT_EQ(completion.status, 0);
+    EXPECT_FALSE(completion.out.empty());
+    EXPECT_TRUE(harness.gatewayConfigs.empty());
+    EXPECT_TRUE(harness.transportConfigs.empty());
+}
+
+TEST(CliApplication, FamiliesNotInThisBuildFailPlainly) {
+    ApplicationHarness harness;
+    const auto result = harness.run({"project", "show", "web"});
+    EXPECT_EQ(result.failureKind, "runtime");
+    EXPECT_EQ(result.failure, "project show is not available in this build");
+    EXPECT_EQ(result.out, "");
+}
+
+TEST(CliApplication, RejectsIdsOutsideTheCatalogue) {
+    ApplicationHarness harness;
+    CliApplication application(harness.dependencies());
+    cli::ParsedCommand command;
+    command.id = static_cast<cli::CommandId>(111);
+    std::istringstream in;
+    std::ostringstream out, err;
+    try {
+        application.run(command, in, out, err);
+        ADD_FAILURE();
+    } catch (const std::logic_error& error) {
+        EXPECT_STREQ(error.what(), "unsupported Velm command");
+    }
+}
+
+TEST(ResolveSession, UsesProfileTokenAndOptions) {
+    ApplicationHarness harness;
+    harness.addProfile("work", "https://api.work.test", "ws-9");
+    harness.profiles.active = "work";
+    harness.credentials.tokens["work"] = "stored-token";
+    CliApplication application(harness.dependencies());
+
+    cli::ParsedCommand command;
+    command.id = cli::CommandId::Status;
+    command.optionValues["server"] = "https://other.test/";
+    command.timeout = std::chrono::seconds(7);
+    const auto resolved = application.resolveSession(command, true);
+    EXPECT_EQ(resolved.profileName, "work");
+    EXPECT_EQ(resolved.config.serverUrl(), "https://other.test");
+    EXPECT_EQ(resolved.config.accessToken(), "stored-token");
+    EXPECT_EQ(resolved.config.workspaceId(), "ws-9");
+    EXPECT_EQ(resolved.config.requestTimeout(), 7);
+}
+
+TEST(ResolveSession, WorkspaceOptionSelectsFromTheList) {
+    ApplicationHarness harness;
+    harness.addProfile("default", "https://api.velmora.test", "ws-old");
+    harness.credentials.tokens["default"] = "t";
+    auto& gateway = harness.addGateway();
+    EXPECT_CALL(gateway, listWorkspaces())
+        .WillOnce(Return(port::ApiResult<std::vector<port::Workspace>>{
+            {{"ws-1", "Acme Corp", "acme", false, "OWNER"},
+             {"ws-2", "Other", "other", false, "MEMBER"}},
+            "[]"}));
+    CliApplication application(harness.dependencies());
+    cli::ParsedCommand command;
+    command.optionValues["workspace"] = "acme";
+    const auto resolved = application.resolveSession(command, true);
+    EXPECT_EQ(resolved.config.workspaceId(), "ws-1");
+    ASSERT_EQ(harness.gatewayConfigs.size(), 1U);
+    // The listing itself runs without the profile's workspace.
+    EXPECT_EQ(harness.gatewayConfigs[0].workspaceId(), std::nullopt);
+    EXPECT_EQ(harness.gatewayConfigs[0].accessToken(), "t");
+    // Nothing is stored.
+    EXPECT_EQ(harness.profiles.stored[0].workspaceId, "ws-old");
+}
+
+TEST(ResolveSession, Failures) {
+    struct Case {
+        const char* name;
+        bool signedIn;
+        const char* workspaceOption;
+        bool requireWorkspace;
+        std::vector<port::Workspace> workspaces;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"signed out with --workspace",
+         false,
+         "acme",
+         false,
+         {},
+         "not authenticated; run 'velm auth login'"},
+        {"no workspace",
+         true,
+         nullptr,
+         true,
+         {},
+         "no active workspace; run 'velm workspace use <id|slug>' or pass --workspace"},
+        {"unknown workspace",
+         true,
+         "nope",
+         false,
+         {{"ws-1", "Acme", "acme", false, ""}},
+         "workspace not found: nope"},
+        {"ambiguous workspace",
+         true,
+         "Acme",
+         false,
+         {{"ws-1", "Acme", "acme-1", false, ""}, {"ws-2", "Other", "Acme", false, ""}},
+         "workspace name is ambiguous; use its ID: Acme"},
+    };
+    for (const auto& c : cases) {
+        ApplicationHarness harness;
+        if (c.signedIn) harness.credentials.tokens["default"] = "t";
+        if (c.signedIn && c.workspaceOption) {
+            EXPECT_CALL(harness.addGateway(), listWorkspaces())
+                .WillOnce(
+                    Return(port::ApiResult<std::vector<port::Workspace>>{c.workspaces, "[]"}));
+        }
+        CliApplication application(harness.dependencies());
+        cli::ParsedCommand command;
+        if (c.workspaceOption) command.optionValues["workspace"] = c.workspaceOption;
+        try {
+            application.resolveSession(command, c.requireWorkspace);
+            ADD_FAILURE() << c.name;
+        } catch (const std::invalid_argument& error) {
+            EXPECT_EQ(error.what(), c.expected) << c.name;
+        }
+        if (!c.signedIn) {
+            EXPECT_TRUE(harness.gatewayConfigs.empty()) << c.name;
+        }
+    }
+}
+
+TEST(AcquireGateway, EmptyFactoryResultIsARuntimeError) {
+    ApplicationHarness harness;
+    CliApplication application(harness.dependencies());
+    try {
+        application.acquireGateway(config::ClientConfig::fromEnvironment());
+        ADD_FAILURE();
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "Velmora gateway factory returned no gateway");
+    }
+}
+
+}  // namespace
+}  // namespace velmora::velm::application

@@ -1,0 +1,211 @@
+#pragma once
+
+#include <chrono>
+#include <cstdlib>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gmock/gmock.h>
+
+#include "application/cli_application.hpp"
+#include "application/port/api_error.hpp"
+#include "application/support/in_memory_stores.hpp"
+#include "application/support/mock_velmora_gateway.hpp"
+#include "cli/command_line.hpp"
+#include "config/profile_service.hpp"
+
+namespace velmora::velm::application::testing {
+
+/// Sets or clears one environment variable for the lifetime of the object.
+class ScopedEnvironment {
+  public:
+    ScopedEnvironment(std::string name, const char* value) : name_(std::move(name)) {
+        if (const char* old = std::getenv(name_.c_str())) old_ = old;
+        if (value) {
+            setenv(name_.c_str(), value, 1);
+        } else {
+            unsetenv(name_.c_str());
+        }
+    }
+    ~ScopedEnvironment() {
+        if (old_) {
+            setenv(name_.c_str(), old_->c_str(), 1);
+        } else {
+            unsetenv(name_.c_str());
+        }
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+  private:
+    std::string name_;
+    std::optional<std::string> old_;
+};
+
+/// A transport that answers every request with one prepared response and records the requests.
+class FakeTransport : public port::HttpTransport {
+  public:
+    explicit FakeTransport(port::HttpTransportResponse response) : response_(std::move(response)) {}
+    port::HttpTransportResponse send(const port::HttpTransportRequest& request) override {
+        requests.push_back(request);
+        return response_;
+    }
+    std::vector<port::HttpTransportRequest> requests;
+
+  private:
+    port::HttpTransportResponse response_;
+};
+
+class RecordingBrowserOpener : public port::BrowserOpener {
+  public:
+    void open(std::string_view address, std::ostream& progress) override {
+        progress << "[browser]\n";
+        addresses.emplace_back(address);
+        if (failure) throw std::runtime_error(*failure);
+    }
+    std::vector<std::string> addresses;
+    std::optional<std::string> failure;
+};
+
+/// What one command left behind: exit status, both output streams and the escaped failure.
+struct RunResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+    /// "", "invalid_argument", "api", "runtime" or "logic".
+    std::string failureKind;
+    std::string failure;
+    int httpStatus = 0;
+};
+
+/// An application over in-memory stores, mock gateways, fake transports, a scripted password
+/// reader, a sleeper that advances a fake clock and a recording browser opener.
+class ApplicationHarness {
+  public:
+    ApplicationHarness()
+        : server_("VELMORA_SERVER_URL", "https://api.velmora.test"),
+          token_("VELMORA_ACCESS_TOKEN", nullptr),
+          timeout_("VELMORA_HTTP_TIMEOUT_SECONDS", nullptr),
+          insecure_("VELMORA_ALLOW_INSECURE_HTTP", nullptr),
+          release_("VELM_RELEASE_SERVER_URL", nullptr) {}
+
+    InMemoryProfileRepository profiles;
+    InMemoryCredentialStore credentials;
+    config::ProfileService profileService{profiles, credentials};
+
+    std::deque<std::unique_ptr<::testing::StrictMock<MockVelmoraGateway>>> pendingGateways;
+    std::vector<config::ClientConfig> gatewayConfigs;
+    std::deque<std::unique_ptr<FakeTransport>> pendingTransports;
+    std::vector<FakeTransport*> transports;
+    std::vector<config::ClientConfig> transportConfigs;
+    std::deque<std::string> passwords;
+    std::vector<std::string> passwordPrompts;
+    std::vector<std::int64_t> sleeps;
+    std::chrono::steady_clock::time_point clock{};
+    std::shared_ptr<RecordingBrowserOpener> browser = std::make_shared<RecordingBrowserOpener>();
+    bool withBrowser = true;
+
+    /// The next gateway the factory hands out; set expectations on it before running.
+    MockVelmoraGateway& addGateway() {
+        pendingGateways.push_back(std::make_unique<::testing::StrictMock<MockVelmoraGateway>>());
+        return *pendingGateways.back();
+    }
+
+    FakeTransport& addTransport(port::HttpTransportResponse response) {
+        pendingTransports.push_back(std::make_unique<FakeTransport>(std::move(response)));
+        transports.push_back(pendingTransports.back().get());
+        return *pendingTransports.back();
+    }
+
+    void addProfile(std::string name, std::string serverUrl,
+                    std::optional<std::string> workspace = std::nullopt) {
+        profiles.stored.push_back({std::move(name), std::move(serverUrl), std::move(workspace)});
+    }
+
+    ApplicationDependencies dependencies() {
+        return ApplicationDependencies{
+            .transportFactory =
+                [this](const config::ClientConfig& config) -> std::unique_ptr<port::HttpTransport> {
+                transportConfigs.push_back(config);
+                if (pendingTransports.empty()) return nullptr;
+                auto next = std::move(pendingTransports.front());
+                pendingTransports.pop_front();
+                return next;
+            },
+            .gatewayFactory = [this](const config::ClientConfig& config)
+                -> std::unique_ptr<port::VelmoraGateway> {
+                gatewayConfigs.push_back(config);
+                if (pendingGateways.empty()) return nullptr;
+                auto next = std::move(pendingGateways.front());
+                pendingGateways.pop_front();
+                return next;
+            },
+            .profileService = profileService,
+            .passwordReader =
+                [this](std::string_view prompt) {
+                    passwordPrompts.emplace_back(prompt);
+                    if (passwords.empty()) throw std::runtime_error("cannot read password");
+                    std::string next = passwords.front();
+                    passwords.pop_front();
+                    return next;
+                },
+            .sleeper =
+                [this](std::int64_t milliseconds) {
+                    sleeps.push_back(milliseconds);
+                    clock += std::chrono::milliseconds(milliseconds);
+                },
+            .browserOpener = withBrowser ? browser : nullptr,
+            .clock = [this] { return clock; },
+        };
+    }
+
+    RunResult run(std::vector<std::string_view> arguments, const std::string& input = "") {
+        RunResult result;
+        std::istringstream in(input);
+        std::ostringstream out;
+        std::ostringstream err;
+        try {
+            const cli::ParsedCommand command = cli::parseCommandLine(arguments);
+            CliApplication application(dependencies());
+            result.status = application.run(command, in, out, err);
+        } catch (const ApiError& error) {
+            result.failureKind = "api";
+            result.failure = error.what();
+            result.httpStatus = error.httpStatus();
+        } catch (const std::invalid_argument& error) {
+            result.failureKind = "invalid_argument";
+            result.failure = error.what();
+        } catch (const std::logic_error& error) {
+            result.failureKind = "logic";
+            result.failure = error.what();
+        } catch (const std::exception& error) {
+            result.failureKind = "runtime";
+            result.failure = error.what();
+        }
+        result.out = out.str();
+        result.err = err.str();
+        return result;
+    }
+
+  private:
+    ScopedEnvironment server_;
+    ScopedEnvironment token_;
+    ScopedEnvironment timeout_;
+    ScopedEnvironment insecure_;
+    ScopedEnvironment release_;
+};
+
+inline port::User sampleUser() {
+    return {"u-1", "Ada Lovelace", "ada@example.com", "ada.l"};
+}
+
+inline port::AuthSession sampleSession(std::string token = "tok-secret-1") {
+    return {sampleUser(), std::move(token)};
+}
+
+}  // namespace velmora::velm::application::testing

@@ -1,0 +1,223 @@
+#include "cli/command_catalogue.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace velmora::velm::cli {
+namespace {
+
+using ::testing::ElementsAre;
+
+std::vector<std::string> namesOf(const auto& names) {
+    return {names.begin(), names.end()};
+}
+
+TEST(CommandCatalogue, HoldsEveryIdentifierOnce) {
+    ASSERT_EQ(commandCatalogue.size(), 111U);
+    std::set<int> ids;
+    for (const CommandSpec& entry : commandCatalogue) {
+        ids.insert(static_cast<int>(entry.id));
+    }
+    EXPECT_EQ(ids.size(), 111U);
+    EXPECT_EQ(*ids.begin(), 0);
+    EXPECT_EQ(*ids.rbegin(), 110);
+}
+
+TEST(CommandCatalogue, TableOrderDiffersFromNumberingInExactlyTwoPlaces) {
+    std::vector<int> expected;
+    for (int id = 0; id <= 56; ++id) expected.push_back(id);
+    expected.insert(expected.end(), {58, 57});
+    for (int id = 59; id <= 68; ++id) expected.push_back(id);
+    expected.insert(expected.end(), {73, 74, 75, 76, 69, 70, 71, 72});
+    for (int id = 77; id <= 110; ++id) expected.push_back(id);
+
+    std::vector<int> actual;
+    for (const CommandSpec& entry : commandCatalogue) {
+        actual.push_back(static_cast<int>(entry.id));
+    }
+    EXPECT_EQ(actual, expected);
+}
+
+TEST(CommandCatalogue, PathLengthsAreOneToThreeWords) {
+    std::vector<int> countsByLength(4, 0);
+    for (const CommandSpec& entry : commandCatalogue) {
+        ASSERT_GE(entry.path.size(), 1U);
+        ASSERT_LE(entry.path.size(), 3U);
+        ++countsByLength[entry.path.size()];
+    }
+    EXPECT_EQ(countsByLength[1], 4);
+    EXPECT_EQ(countsByLength[2], 101);
+    EXPECT_EQ(countsByLength[3], 6);
+}
+
+TEST(CommandCatalogue, NoPathIsAPrefixOfAnother) {
+    for (const CommandSpec& entry : commandCatalogue) {
+        const CommandSpec* match = findLongestPrefix(entry.path.view());
+        EXPECT_EQ(match, &entry) << joinWords(entry.path.view());
+        int startingWithPath = 0;
+        for (const CommandSpec& other : commandCatalogue) {
+            const auto otherPath = other.path.view();
+            if (otherPath.size() >= entry.path.size() &&
+                std::equal(entry.path.begin(), entry.path.end(), otherPath.begin())) {
+                ++startingWithPath;
+            }
+        }
+        EXPECT_EQ(startingWithPath, 1) << joinWords(entry.path.view());
+    }
+}
+
+TEST(CommandCatalogue, OptionSetsAreSortedAndRequiredOptionsTakeValues) {
+    for (const CommandSpec& entry : commandCatalogue) {
+        SCOPED_TRACE(joinWords(entry.path.view()));
+        EXPECT_TRUE(std::is_sorted(entry.valueOptions.begin(), entry.valueOptions.end()));
+        EXPECT_TRUE(std::is_sorted(entry.flags.begin(), entry.flags.end()));
+        for (std::string_view name : entry.requiredOptions) {
+            EXPECT_TRUE(entry.valueOptions.contains(name)) << name;
+        }
+    }
+}
+
+TEST(CommandCatalogue, HasFortyOneDistinctValueOptions) {
+    std::set<std::string_view> names;
+    for (const CommandSpec& entry : commandCatalogue) {
+        names.insert(entry.valueOptions.begin(), entry.valueOptions.end());
+    }
+    EXPECT_EQ(names.size(), 41U);
+}
+
+TEST(CommandCatalogue, FlagUnionIsTheFixedFlagListAndNeverAValueOption) {
+    std::set<std::string_view> flags;
+    std::set<std::string_view> valueOptions;
+    for (const CommandSpec& entry : commandCatalogue) {
+        flags.insert(entry.flags.begin(), entry.flags.end());
+        valueOptions.insert(entry.valueOptions.begin(), entry.valueOptions.end());
+    }
+    EXPECT_THAT(flags, ElementsAre("apply", "clear-agent", "follow", "git", "password-stdin", "pr",
+                                   "stdin", "yes"));
+    for (std::string_view flag : flags) {
+        EXPECT_FALSE(valueOptions.contains(flag)) << flag;
+        EXPECT_TRUE(isFlagName(flag)) << flag;
+    }
+    EXPECT_TRUE(isFlagName("help"));
+    EXPECT_TRUE(isFlagName("quiet"));
+    EXPECT_TRUE(isFlagName("no-color"));
+    EXPECT_FALSE(isFlagName("version"));
+    EXPECT_FALSE(isFlagName("email"));
+    EXPECT_FALSE(isFlagName("Yes"));
+}
+
+TEST(CommandCatalogue, OnlyTwoCommandsRequireAnyOption) {
+    std::vector<CommandId> ids;
+    for (const CommandSpec& entry : commandCatalogue) {
+        if (entry.requiresAnyOption) ids.push_back(entry.id);
+    }
+    EXPECT_THAT(ids, ElementsAre(CommandId::RegistryUpdate, CommandId::PipelineConfigure));
+}
+
+TEST(CommandCatalogue, TopLevelWordsAreTheHelpTopics) {
+    std::set<std::string_view> firstWords;
+    for (const CommandSpec& entry : commandCatalogue) {
+        firstWords.insert(entry.path[0]);
+    }
+    EXPECT_THAT(firstWords,
+                ElementsAre("access", "action", "agent", "auth", "completion", "dashboard", "grant",
+                            "help", "organization", "pipeline", "pr", "profile", "project",
+                            "registry", "repository", "role", "run", "secret-group", "status",
+                            "target", "team", "update", "variable-group", "version", "workspace"));
+}
+
+TEST(CommandCatalogue, OptionSetsAreListedInBytewiseOrder) {
+    const CommandSpec& projectUpdate = commandSpecOf(CommandId::ProjectUpdate);
+    EXPECT_THAT(namesOf(projectUpdate.valueOptions),
+                ElementsAre("description", "name", "pr-validation-pipeline",
+                            "require-orvik-findings-resolved", "require-pull-request"));
+    EXPECT_THAT(namesOf(commandSpecOf(CommandId::RegistryCleanup).flags),
+                ElementsAre("apply", "yes"));
+    EXPECT_THAT(namesOf(globalOptions.valueOptions),
+                ElementsAre("output", "profile", "timeout", "workspace"));
+    EXPECT_THAT(namesOf(globalOptions.flags), ElementsAre("no-color", "quiet"));
+}
+
+TEST(CommandCatalogue, EntriesCarryTheirOperandsAndOptions) {
+    const CommandSpec& remove = commandSpecOf(CommandId::TeamMemberRemove);
+    EXPECT_THAT(namesOf(remove.path), ElementsAre("team", "member", "remove"));
+    EXPECT_THAT(namesOf(remove.operands), ElementsAre("team", "member"));
+    EXPECT_THAT(namesOf(remove.requiredOptions), ElementsAre("organization"));
+    EXPECT_THAT(namesOf(remove.flags), ElementsAre("yes"));
+
+    const CommandSpec& targetCreate = commandSpecOf(CommandId::TargetCreate);
+    EXPECT_THAT(namesOf(targetCreate.valueOptions),
+                ElementsAre("agent", "config", "kind", "reference", "strategy"));
+    EXPECT_THAT(namesOf(targetCreate.requiredOptions),
+                ElementsAre("config", "kind", "reference", "strategy"));
+}
+
+struct LookupCase {
+    const char* name;
+    std::vector<std::string_view> words;
+    std::optional<CommandId> exact;
+    std::optional<CommandId> longestPrefix;
+    bool anyPathStartsWith;
+};
+
+class CatalogueLookup : public ::testing::TestWithParam<LookupCase> {};
+
+std::optional<CommandId> idOf(const CommandSpec* entry) {
+    return entry == nullptr ? std::nullopt : std::optional(entry->id);
+}
+
+TEST_P(CatalogueLookup, FindsEntries) {
+    const LookupCase& c = GetParam();
+    EXPECT_EQ(idOf(findExact(c.words)), c.exact);
+    EXPECT_EQ(idOf(findLongestPrefix(c.words)), c.longestPrefix);
+    EXPECT_EQ(hasPathStartingWith(c.words), c.anyPathStartsWith);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CatalogueLookup,
+    ::testing::Values(
+        LookupCase{"CommandWithOperand",
+                   {"team", "member", "add", "ops"},
+                   std::nullopt,
+                   CommandId::TeamMemberAdd,
+                   false},
+        LookupCase{"ExactThreeWords",
+                   {"team", "member", "add"},
+                   CommandId::TeamMemberAdd,
+                   CommandId::TeamMemberAdd,
+                   true},
+        LookupCase{
+            "GroupOfThreeWordCommands", {"team", "member"}, std::nullopt, std::nullopt, true},
+        LookupCase{"GroupWord", {"auth"}, std::nullopt, std::nullopt, true},
+        LookupCase{"CaseSensitive", {"Auth"}, std::nullopt, std::nullopt, false},
+        LookupCase{"Help", {"help"}, CommandId::Help, CommandId::Help, true},
+        LookupCase{"HelpWithTopic", {"help", "auth"}, std::nullopt, CommandId::Help, false},
+        LookupCase{"Empty", {}, std::nullopt, std::nullopt, true},
+        LookupCase{"EmptyWord", {""}, std::nullopt, std::nullopt, false},
+        LookupCase{"UnknownSecondWord", {"auth", "nope"}, std::nullopt, std::nullopt, false},
+        LookupCase{"TableOrderOutOfNumbering",
+                   {"registry", "update", "app"},
+                   std::nullopt,
+                   CommandId::RegistryUpdate,
+                   false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CatalogueLookup, CommandSpecOfFindsEveryIdentifier) {
+    for (int id = 0; id < 111; ++id) {
+        EXPECT_EQ(static_cast<int>(commandSpecOf(static_cast<CommandId>(id)).id), id);
+    }
+    EXPECT_THROW(commandSpecOf(static_cast<CommandId>(111)), std::logic_error);
+}
+
+TEST(CatalogueLookup, JoinWordsUsesSingleSpaces) {
+    const std::vector<std::string_view> words{"team", "", "add"};
+    EXPECT_EQ(joinWords(words), "team  add");
+    EXPECT_EQ(joinWords({}), "");
+}
+
+}  // namespace
+}  // namespace velmora::velm::cli

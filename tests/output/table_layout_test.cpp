@@ -1,0 +1,51 @@
+#include "output/table_layout.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace velmora::velm::output {
+namespace {
+
+struct TableCase {
+    const char* name;
+    TableRow headers;
+    std::vector<TableRow> rows;
+    std::string expected;
+};
+
+class TableLayout : public ::testing::TestWithParam<TableCase> {};
+
+TEST_P(TableLayout, PadsEveryColumnToItsWidestCellPlusTwo) {
+    const TableCase& c = GetParam();
+    std::ostringstream out;
+    writeTable(out, c.headers, c.rows);
+    EXPECT_EQ(out.str(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TableLayout,
+    ::testing::Values(
+        TableCase{"TwoColumns",
+                  {"CODE", "NAME"},
+                  {{"a", "bb"}, {"ccc", "d"}},
+                  "CODE  NAME  \na     bb    \nccc   d     \n"},
+        TableCase{"NoRowsPrintsTheHeader", {"ID", "NAME"}, {}, "ID  NAME  \n"},
+        TableCase{"LongCellWidensTheColumnAndHeader",
+                  {"ID", "NAME"},
+                  {{"0123456789", "x"}},
+                  "ID          NAME  \n0123456789  x     \n"},
+        TableCase{"ShortRowPrintsOnlyItsCells",
+                  {"ID", "NAME", "STATUS"},
+                  {{"1", "web"}, {"2"}},
+                  "ID  NAME  STATUS  \n1   web   \n2   \n"},
+        TableCase{"WidthsCountBytes",
+                  {"NAME", "X"},
+                  {{"\xc3\xa9t\xc3\xa9", "1"}, {"ab", "2"}},
+                  "NAME   X  \n\xc3\xa9t\xc3\xa9  1  \nab     2  \n"},
+        TableCase{"EmptyCellsArePadded", {"A", "B"}, {{"", ""}}, "A  B  \n      \n"},
+        TableCase{"ExtraCellsBeyondTheHeaderAreDropped", {"A"}, {{"x", "surplus"}}, "A  \nx  \n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace velmora::velm::output
