@@ -18,13 +18,10 @@
 #include "cli/program_entry.hpp"
 #include "cli/sleeper.hpp"
 #include "config/profile_service.hpp"
-// Before the configuration adapters: the transport header names the client configuration as
-// `config::`, which the infrastructure's own `config` namespace would otherwise capture.
-#include "infrastructure/http/http_velmora_gateway.hpp"
-#include "infrastructure/http/zephrin_http_transport.hpp"
-
 #include "infrastructure/config/file_credential_store.hpp"
 #include "infrastructure/config/file_profile_repository.hpp"
+#include "infrastructure/http/http_velmora_gateway.hpp"
+#include "infrastructure/http/zephrin_http_transport.hpp"
 
 namespace {
 

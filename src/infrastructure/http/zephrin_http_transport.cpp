@@ -57,7 +57,8 @@ void checkRequest(const HttpTransportRequest& request) {
 
 }  // namespace
 
-std::shared_ptr<zephrin::ZephrinConfig> makeZephrinConfig(const config::ClientConfig& config) {
+std::shared_ptr<zephrin::ZephrinConfig> makeZephrinConfig(
+    const velm::config::ClientConfig& config) {
     auto settings = std::make_shared<zephrin::ZephrinConfig>();
     settings->setLogger(std::make_shared<SilentLogger>());
     settings->setSslContext(std::make_shared<zephrin::OpenSSLContext>());
@@ -112,7 +113,7 @@ struct ZephrinHttpTransport::Impl {
     }
 };
 
-ZephrinHttpTransport::ZephrinHttpTransport(const config::ClientConfig& config)
+ZephrinHttpTransport::ZephrinHttpTransport(const velm::config::ClientConfig& config)
     : impl_(std::make_unique<Impl>(config.serverUrl(), makeZephrinConfig(config))) {}
 
 ZephrinHttpTransport::~ZephrinHttpTransport() = default;

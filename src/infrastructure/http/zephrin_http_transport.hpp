@@ -20,7 +20,7 @@ inline constexpr const char* kUserAgent = "Velm/" VELM_VERSION;
 /// configured timeout, no redirects, and the identity and credential headers. Throws
 /// std::invalid_argument when the timeout does not fit the library, and the TLS context's
 /// std::runtime_error.
-std::shared_ptr<zephrin::ZephrinConfig> makeZephrinConfig(const config::ClientConfig& config);
+std::shared_ptr<zephrin::ZephrinConfig> makeZephrinConfig(const velm::config::ClientConfig& config);
 
 /// Whether `response` is the library's own report of a passed deadline rather than a 408 sent
 /// by a server: the library's timeout carries status 408, the message "Request Timeout", no
@@ -32,7 +32,7 @@ bool isLocalTimeout(const zephrin::HttpResponse& response);
 class ZephrinHttpTransport : public application::port::HttpTransport {
   public:
     /// Builds the configuration and the client facade; starts nothing and sends nothing.
-    explicit ZephrinHttpTransport(const config::ClientConfig& config);
+    explicit ZephrinHttpTransport(const velm::config::ClientConfig& config);
     ~ZephrinHttpTransport() override;
     ZephrinHttpTransport(const ZephrinHttpTransport&) = delete;
     ZephrinHttpTransport& operator=(const ZephrinHttpTransport&) = delete;
