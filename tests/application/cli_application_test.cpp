@@ -53,14 +53,6 @@ TEST(CliApplication, AnswersBuiltinCommandsWithoutConfiguration) {
     EXPECT_TRUE(harness.transportConfigs.empty());
 }
 
-TEST(CliApplication, FamiliesNotInThisBuildFailPlainly) {
-    ApplicationHarness harness;
-    const auto result = harness.run({"project", "show", "web"});
-    EXPECT_EQ(result.failureKind, "runtime");
-    EXPECT_EQ(result.failure, "project show is not available in this build");
-    EXPECT_EQ(result.out, "");
-}
-
 TEST(CliApplication, RejectsIdsOutsideTheCatalogue) {
     ApplicationHarness harness;
     CliApplication application(harness.dependencies());

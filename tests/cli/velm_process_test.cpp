@@ -134,18 +134,5 @@ TEST_F(VelmProcess, UnsupportedShellIsAUsageErrorWithoutUsageText) {
     EXPECT_EQ(result.err, "velm: completion shell must be bash, zsh, or fish\n");
 }
 
-TEST_F(VelmProcess, CommandsNotYetWiredFailAsInternalErrors) {
-    const ProcessResult text = run({"project", "list"});
-    EXPECT_EQ(text.exitStatus, 1);
-    EXPECT_EQ(text.out, "");
-    EXPECT_EQ(text.err, "velm: project list is not available in this build\n");
-
-    const ProcessResult json = run({"project", "list", "--output", "json"});
-    EXPECT_EQ(json.exitStatus, 1);
-    EXPECT_EQ(json.err,
-              "{\"code\":\"INTERNAL_ERROR\",\"httpStatus\":null,\"message\":\"project list is "
-              "not available in this build\"}\n");
-}
-
 }  // namespace
 }  // namespace velmora::velm::cli

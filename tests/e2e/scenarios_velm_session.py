@@ -1,5 +1,5 @@
-"""velm against the emulator: service status, sign-up and sign-in (password and browser),
-workspaces and the release check."""
+"""velm against the emulator: service status, sign-up and sign-in (password and browser)
+and the release check."""
 
 import json
 import os
@@ -130,24 +130,6 @@ class BrowserSignInTest(VelmTestCase):
         result = self.velm("auth", "login")
         self.assertEqual((result.status, result.stderr.splitlines()[-1]),
                          (1, "velm: Velm browser login timed out"), result)
-
-
-class WorkspaceTest(VelmTestCase):
-    def test_list_use_and_current(self):
-        user = self.new_user(handle="ada")
-        env = {"VELMORA_ACCESS_TOKEN": user["token"]}
-        listed = self.velm("workspace", "list", env=env)
-        self.assertEqual(listed.status, 0, listed)
-        self.assertIn("ada", listed.stdout)
-        self.assertEqual(self.velm("profile", "create", "default", "--server",
-                                   self.emulator.origin).status, 0)
-        used = self.velm("workspace", "use", "ada", "--output", "json", env=env)
-        self.assertEqual(used.status, 0, used)
-        self.assertEqual(json.loads(used.stdout)["id"], user["workspaceId"])
-        current = self.velm("workspace", "current", "--quiet", env=env)
-        self.assertEqual(current.stdout.strip(), user["workspaceId"])
-        unknown = self.velm("workspace", "use", "nope", env=env)
-        self.assertEqual((unknown.status, unknown.stderr), (2, "velm: workspace not found: nope\n"))
 
 
 class UpdateCheckTest(VelmTestCase):

@@ -1,0 +1,73 @@
+#include "application/authorization_selection.hpp"
+
+#include <initializer_list>
+#include <stdexcept>
+#include <string>
+
+namespace velmora::velm::application {
+namespace {
+
+bool anyKeyIs(std::initializer_list<std::string_view> keys, std::string_view selector) {
+    for (std::string_view key : keys) {
+        if (!key.empty() && key == selector) {
+            return true;
+        }
+    }
+    return false;
+}
+
+/// The single record matched by `matches`; none or several fail with the given messages.
+template <typename Record, typename Matches>
+Record onlyMatch(const std::vector<Record>& records, Matches matches, const std::string& notFound,
+                 const std::string& ambiguous) {
+    const Record* found = nullptr;
+    for (const Record& record : records) {
+        if (!matches(record)) {
+            continue;
+        }
+        if (found != nullptr) {
+            throw std::invalid_argument(ambiguous);
+        }
+        found = &record;
+    }
+    if (found == nullptr) {
+        throw std::invalid_argument(notFound);
+    }
+    return *found;
+}
+
+}  // namespace
+
+port::Organization resolveAuthorizationOrganization(port::VelmoraGateway& gateway,
+                                                    std::string_view selector) {
+    return onlyMatch(
+        gateway.listOrganizations().value,
+        [&](const port::Organization& o) {
+            return anyKeyIs({o.id, o.slug, o.name}, selector);
+        },
+        "organization not found: " + std::string(selector),
+        "organization selector is ambiguous; use its ID");
+}
+
+port::Role resolveRole(port::VelmoraGateway& gateway, const std::string& organizationId,
+                       std::string_view selector) {
+    return onlyMatch(
+        gateway.listRoles(organizationId).value,
+        [&](const port::Role& r) {
+            return anyKeyIs({r.id, r.systemCode, r.name}, selector);
+        },
+        "authorization role not found: " + std::string(selector),
+        "role selector is ambiguous; use its ID");
+}
+
+port::Grant findGrant(port::VelmoraGateway& gateway, const std::string& organizationId,
+                      std::string_view grantId) {
+    for (const port::Grant& grant : gateway.listGrants(organizationId, "", "").value) {
+        if (grant.id == grantId) {
+            return grant;
+        }
+    }
+    throw std::invalid_argument("authorization grant not found: " + std::string(grantId));
+}
+
+}  // namespace velmora::velm::application

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string_view>
+
+#include "application/port/velmora_gateway.hpp"
+
+namespace velmora::velm::application {
+
+// The role and grant commands name their resources with wordings of their own, so they select
+// here rather than through selectOne. Empty key fields never match, so that an empty selector
+// cannot pick a record that merely lacks, say, a system code.
+
+/// The organization whose identifier, slug or name is the selector.
+port::Organization resolveAuthorizationOrganization(port::VelmoraGateway& gateway,
+                                                    std::string_view selector);
+
+/// The organization's role whose identifier, system code or name is the selector.
+port::Role resolveRole(port::VelmoraGateway& gateway, const std::string& organizationId,
+                       std::string_view selector);
+
+/// The organization's grant with exactly this identifier.
+port::Grant findGrant(port::VelmoraGateway& gateway, const std::string& organizationId,
+                      std::string_view grantId);
+
+}  // namespace velmora::velm::application

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "application/port/records/access.hpp"
+#include "output/output_writer.hpp"
+
+namespace velmora::velm::output::access_cells {
+
+/// Cell helpers shared by the access-control renderers.
+inline std::string orDash(const std::string& value) {
+    return value.empty() ? "-" : value;
+}
+
+inline std::string orDash(const std::optional<std::string>& value) {
+    return value ? orDash(*value) : "-";
+}
+
+inline std::string yesNo(bool value) {
+    return value ? "yes" : "no";
+}
+
+inline std::string typeAndId(const std::string& type, const std::string& id) {
+    return type + ":" + id;
+}
+
+/// "-" when no scope was granted, which the service marks by an empty scope type.
+inline std::string grantedScope(const application::port::AuthorizationDecision& decision) {
+    return decision.grantedScopeType.empty()
+               ? "-"
+               : typeAndId(decision.grantedScopeType, decision.grantedScopeId);
+}
+
+/// Each value on its own line; the quiet form of every list renderer.
+template <typename Range, typename Key>
+void writeQuietLines(const OutputWriter& writer, const Range& items, Key key) {
+    for (const auto& item : items) {
+        writer.writeJson(std::string(key(item)) + '\n');
+    }
+}
+
+}  // namespace velmora::velm::output::access_cells

@@ -1,0 +1,68 @@
+#include "output/pull_request_renderers.hpp"
+
+#include <string>
+
+namespace velmora::velm::output {
+namespace {
+
+using application::port::PullRequest;
+
+std::string summaryLine(const PullRequest& pull) {
+    return "PR #" + std::to_string(pull.number) + " " + pull.title + " (" + pull.status + ")\n";
+}
+
+}  // namespace
+
+void renderPullRequest(const OutputWriter& writer, const PullRequest& pull, std::string_view json) {
+    if (writer.isJson()) {
+        writer.writeJson(json);
+    } else if (!writer.isQuiet()) {
+        writer.writeJson(summaryLine(pull));
+    }
+}
+
+void renderPullRequestDetail(const OutputWriter& writer,
+                             const application::port::PullRequestDetail& pull,
+                             std::string_view json) {
+    if (writer.isJson()) {
+        writer.writeJson(json);
+        return;
+    }
+    if (writer.isQuiet()) {
+        return;
+    }
+    std::string text = summaryLine(pull);
+    text += pull.sourceBranch + " -> " + pull.targetBranch + " by " + pull.authorName + "\n";
+    if (!pull.description.empty()) {
+        text += pull.description + "\n";
+    }
+    if (!pull.diff.empty()) {
+        // A diff normally ends with its own line feed; do not add an empty line after it.
+        text += "\n" + pull.diff;
+        if (text.back() != '\n') {
+            text += '\n';
+        }
+    }
+    writer.writeJson(text);
+}
+
+void renderPullRequests(const OutputWriter& writer, const std::vector<PullRequest>& pulls,
+                        std::string_view json) {
+    if (writer.isJson()) {
+        writer.writeJson(json);
+        return;
+    }
+    if (pulls.empty()) {
+        writer.writeLine("No pull requests");
+        return;
+    }
+    std::vector<TableRow> rows;
+    rows.reserve(pulls.size());
+    for (const PullRequest& pull : pulls) {
+        rows.push_back({"#" + std::to_string(pull.number), pull.title, pull.status,
+                        pull.sourceBranch + " -> " + pull.targetBranch});
+    }
+    writer.printTable({"NUMBER", "TITLE", "STATUS", "BRANCH"}, rows);
+}
+
+}  // namespace velmora::velm::output

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "application/port/records/registry.hpp"
+#include "output/output_writer.hpp"
+
+namespace velmora::velm::output {
+
+void renderRegistry(const OutputWriter& writer, const application::port::Registry& registry,
+                    std::string_view json);
+
+/// One row per stored artifact; a repository without artifacts still gets a row.
+void renderRegistryRepositories(
+    const OutputWriter& writer,
+    const std::vector<application::port::RegistryRepository>& repositories, std::string_view json);
+
+/// A summary line (what was or would be deleted), then the images it concerns.
+void renderRegistryCleanup(const OutputWriter& writer,
+                           const application::port::RegistryCleanupResult& result,
+                           std::string_view json);
+
+void renderRegistryTokens(const OutputWriter& writer,
+                          const std::vector<application::port::RegistryToken>& tokens,
+                          std::string_view json);
+
+/// The token the service just created. Its secret is shown here once and nowhere else; quiet mode
+/// prints only the secret so that scripts can capture it.
+void renderCreatedRegistryToken(const OutputWriter& writer,
+                                const application::port::RegistryToken& token,
+                                std::string_view json);
+
+}  // namespace velmora::velm::output
