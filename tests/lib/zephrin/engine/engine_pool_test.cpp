@@ -1,6 +1,8 @@
 // Connection reuse, the connection bound and the endpoint policy.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -86,6 +88,10 @@ TEST_F(EnginePoolTest, AtTheBoundWithNothingIdleAcquisitionFails) {
     // The hanging request holds the only connection until its deadline.
     HttpResponse refused;
     for (int attempt = 0; attempt < 50; ++attempt) {
+        if (hanging.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready) {
+            // The probe won the race for the only connection; it is idle now, so hang on it.
+            hanging = client->executeAsync(get(server.url("/hang"), 3000));
+        }
         refused = client->execute(get(server.url("/json")));
         if (refused.statusCode == 0) {
             break;
@@ -94,7 +100,8 @@ TEST_F(EnginePoolTest, AtTheBoundWithNothingIdleAcquisitionFails) {
     }
     EXPECT_EQ(refused.statusCode, 0);
     EXPECT_EQ(refused.statusMessage, "Failed to acquire connection");
-    EXPECT_EQ(hanging.get().statusCode, 408);
+    const HttpResponse timedOut = hanging.get();
+    EXPECT_EQ(timedOut.statusCode, 408) << timedOut.statusMessage;
 }
 
 TEST_F(EnginePoolTest, EndpointPolicySeesHostAndNumericAddress) {
