@@ -6,18 +6,11 @@
 
 #include "application/port/records/access.hpp"
 #include "output/output_writer.hpp"
+#include "output/table_cells.hpp"
 
 namespace velmora::velm::output::access_cells {
 
 /// Cell helpers shared by the access-control renderers.
-inline std::string orDash(const std::string& value) {
-    return value.empty() ? "-" : value;
-}
-
-inline std::string orDash(const std::optional<std::string>& value) {
-    return value ? orDash(*value) : "-";
-}
-
 inline std::string yesNo(bool value) {
     return value ? "yes" : "no";
 }

@@ -1,6 +1,7 @@
 #include "output/dashboard_renderers.hpp"
 
 #include <string>
+#include "output/table_cells.hpp"
 
 #include "output/run_renderers.hpp"
 
@@ -10,10 +11,6 @@ namespace {
 using application::port::DashboardStats;
 using application::port::PipelineStatus;
 using application::port::RecentActivity;
-
-std::string orDash(const std::string& value) {
-    return value.empty() ? "-" : value;
-}
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include "output/table_cells.hpp"
 
 namespace velmora::velm::output {
 namespace {
@@ -9,14 +10,6 @@ namespace {
 using application::port::DeploymentAgent;
 using application::port::DeploymentTarget;
 using application::port::EnrollmentToken;
-
-std::string orDash(const std::string& value) {
-    return value.empty() ? "-" : value;
-}
-
-std::string orDash(const std::optional<std::string>& value) {
-    return value ? orDash(*value) : "-";
-}
 
 std::string flag(bool value) {
     return value ? "yes" : "no";

@@ -1,6 +1,7 @@
 #include "output/group_renderers.hpp"
 
 #include <string>
+#include "output/table_cells.hpp"
 
 namespace velmora::velm::output {
 namespace {
@@ -11,10 +12,6 @@ using application::port::Variable;
 using application::port::VariableGroup;
 
 const TableRow kGroupHeaders = {"ID", "NAME", "DESCRIPTION"};
-
-std::string orDash(const std::string& value) {
-    return value.empty() ? "-" : value;
-}
 
 template <typename Group>
 TableRow groupRow(const Group& group) {

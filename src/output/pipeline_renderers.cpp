@@ -1,16 +1,13 @@
 #include "output/pipeline_renderers.hpp"
 
 #include <string>
+#include "output/table_cells.hpp"
 
 namespace velmora::velm::output {
 namespace {
 
 using application::port::Diagnostic;
 using application::port::Pipeline;
-
-std::string orDash(const std::string& value) {
-    return value.empty() ? "-" : value;
-}
 
 std::string projectCell(const Pipeline& pipeline) {
     return pipeline.projectName.empty() ? pipeline.projectId : pipeline.projectName;

@@ -1,6 +1,7 @@
 #include "output/project_renderers.hpp"
 
 #include <string>
+#include "output/table_cells.hpp"
 
 namespace velmora::velm::output {
 namespace {
@@ -11,10 +12,6 @@ using application::port::RepositoryTree;
 
 std::string flag(bool value) {
     return value ? "yes" : "no";
-}
-
-std::string orDash(const std::optional<std::string>& value) {
-    return value && !value->empty() ? *value : "-";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include "output/table_cells.hpp"
 
 namespace velmora::velm::output {
 namespace {
@@ -10,14 +11,6 @@ using application::port::Registry;
 using application::port::RegistryCleanupResult;
 using application::port::RegistryRepository;
 using application::port::RegistryToken;
-
-std::string orDash(const std::string& value) {
-    return value.empty() ? "-" : value;
-}
-
-std::string orDash(const std::optional<std::string>& value) {
-    return value ? orDash(*value) : std::string("-");
-}
 
 std::string joinedOrDash(const std::vector<std::string>& values) {
     return values.empty() ? "-" : joinWithCommas(values);
