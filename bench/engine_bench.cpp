@@ -2,7 +2,7 @@
 // ZEPHRIN_BENCH_TLS_URL is set (bench/run_http_bench.sh sets it), against nginx over TLS.
 #include <benchmark/benchmark.h>
 
-#include <zephrin/epoll_client.hpp>
+#include <zephrin/async_http_client.hpp>
 #include <zephrin/tls.hpp>
 
 #include <cstdlib>
@@ -13,17 +13,17 @@
 
 namespace {
 
-using zephrin::EpollClient;
+using zephrin::AsyncHttpClient;
 using zephrin::HttpRequest;
 using zephrin::RequestMethod;
 
-std::shared_ptr<EpollClient> makeClient(bool tls) {
+std::shared_ptr<AsyncHttpClient> makeClient(bool tls) {
     auto config = std::make_shared<zephrin::ZephrinConfig>();
     if (tls) {
         // SSL_CERT_FILE names the throw-away certificate the script made.
         config->setSslContext(std::make_shared<zephrin::OpenSSLContext>());
     }
-    return std::make_shared<EpollClient>(config);
+    return std::make_shared<AsyncHttpClient>(config);
 }
 
 void requireOk(benchmark::State& state, const zephrin::HttpResponse& response) {

@@ -5,7 +5,7 @@
 // process's peak resident set. HTTPS trusts what SSL_CERT_FILE names.
 #include <sys/resource.h>
 
-#include <zephrin/epoll_client.hpp>
+#include <zephrin/async_http_client.hpp>
 #include <zephrin/tls.hpp>
 
 #include <chrono>
@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     std::vector<long> latencies;
     latencies.reserve(static_cast<std::size_t>(count));
     {
-        zephrin::EpollClient client(config);
+        zephrin::AsyncHttpClient client(config);
         const zephrin::HttpRequest request(zephrin::RequestMethod::GET, url);
         for (int i = 0; i < count; ++i) {
             const auto start = std::chrono::steady_clock::now();

@@ -1,36 +1,58 @@
-// Completing a connection: the TCP connect's outcome, then the TLS handshake for HTTPS.
-#include <sys/socket.h>
-
-#include <cerrno>
+// Opening and completing a connection: resolution with the endpoint policy, the TCP connect's
+// outcome, then the TLS handshake for HTTPS.
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 #include <string>
 
+#include "engine.hpp"
 #include "monotonic_clock.hpp"
-#include "zephrin/epoll_client.hpp"
 
-namespace zephrin {
+namespace zephrin::detail {
 
-void EpollClient::completeConnect(ConnectionState& connection) {
+namespace {
+
+bool allowedByPolicy(const EndpointPolicy& policy, const std::string& host,
+                     const Endpoint& endpoint) {
+    if (!policy) {
+        return true;
+    }
+    const std::optional<std::string> address = numericAddress(endpoint);
+    if (!address || address->empty()) {
+        return false;
+    }
+    try {
+        return policy(host, *address);
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+SocketHandle openSocket(const std::string& host, std::int32_t port, const EndpointPolicy& policy) {
+    bool denied = false;
+    bool tried = false;
+    for (const Endpoint& endpoint : resolveStream(host, port)) {
+        if (!allowedByPolicy(policy, host, endpoint)) {
+            denied = true;
+            continue;
+        }
+        tried = true;
+        if (const SocketHandle socket = startConnect(endpoint); socket.valid()) {
+            return socket;
+        }
+    }
+    if (denied && !tried) {
+        throw std::runtime_error("Endpoint policy denied every resolved address for host " + host);
+    }
+    return {};
+}
+
+void Engine::completeConnect(ConnectionState& connection) {
     if (!connection.tcpConnected) {
-        int pendingError = 0;
-        socklen_t length = sizeof pendingError;
-        if (::getsockopt(connection.socket, SOL_SOCKET, SO_ERROR, &pendingError, &length) != 0) {
-            throw std::runtime_error("getsockopt failed: " + std::to_string(errno));
-        }
-        if (pendingError != 0) {
-            throw std::runtime_error("Connection failed: " + std::to_string(pendingError));
-        }
-        // A notice can come before the connect has finished (a read notice, or a hang-up
-        // reported without a pending error); the connect is done once the peer is known.
-        sockaddr_storage peer{};
-        socklen_t peerLength = sizeof peer;
-        if (::getpeername(connection.socket, reinterpret_cast<sockaddr*>(&peer), &peerLength) !=
-            0) {
-            if (errno == ENOTCONN) {
-                return;
-            }
-            throw std::runtime_error("getpeername failed: " + std::to_string(errno));
+        if (checkConnect(connection.socket) == ConnectProgress::InProgress) {
+            return;
         }
         connection.tcpConnected = true;
     }
@@ -41,7 +63,7 @@ void EpollClient::completeConnect(ConnectionState& connection) {
     connection.state = ConnectionState::State::Active;
 }
 
-void EpollClient::continueHandshake(ConnectionState& connection) {
+void Engine::continueHandshake(ConnectionState& connection) {
     std::int64_t deadline = std::numeric_limits<std::int64_t>::max();
     for (const auto& context : connection.pending) {
         deadline = std::min(deadline, context->deadline);
@@ -55,7 +77,7 @@ void EpollClient::continueHandshake(ConnectionState& connection) {
             throw std::runtime_error("Failed to create SSL connection from configured context");
         }
     }
-    if (detail::monotonicNanos() >= deadline) {
+    if (monotonicNanos() >= deadline) {
         throw std::runtime_error("SSL handshake timeout");
     }
     if (connection.tlsConnection->handshake(connection.socket, connection.host)) {
@@ -68,4 +90,4 @@ void EpollClient::continueHandshake(ConnectionState& connection) {
     }
 }
 
-}  // namespace zephrin
+}  // namespace zephrin::detail

@@ -1,25 +1,19 @@
 // Acquiring connections: reuse of idle keep-alive connections, the connection bound with
 // eviction of the least recently used idle one, creation, and closing.
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <limits>
 
+#include "engine.hpp"
 #include "monotonic_clock.hpp"
-#include "name_resolution.hpp"
-#include "poller_epoll.hpp"
-#include "zephrin/epoll_client.hpp"
 
-namespace zephrin {
+namespace zephrin::detail {
 
 namespace {
 
-using State = EpollClient::ConnectionState::State;
+using State = ConnectionState::State;
 
-bool idleExpired(const EpollClient::ConnectionState& connection, const ClientLimits& limits) {
+bool idleExpired(const ConnectionState& connection, const ClientLimits& limits) {
     return limits.idleTimeoutMs != std::numeric_limits<std::int64_t>::max() &&
-           (detail::monotonicNanos() - connection.lastActivity) / 1000000 >= limits.idleTimeoutMs;
+           (monotonicNanos() - connection.lastActivity) / 1000000 >= limits.idleTimeoutMs;
 }
 
 enum class Liveness { Alive, Dead };
@@ -27,13 +21,12 @@ enum class Liveness { Alive, Dead };
 /// Whether an idle connection can carry another request. A plain connection must have nothing
 /// to read: data there answers no request. Over TLS, readable bytes may be a session ticket
 /// (harmless) or a close alert, so the TLS layer is asked to consume them.
-Liveness probe(EpollClient::ConnectionState& connection) {
-    char byte = 0;
-    const auto peeked = ::recv(connection.socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-    if (peeked < 0) {
-        return errno == EAGAIN || errno == EWOULDBLOCK ? Liveness::Alive : Liveness::Dead;
+Liveness probe(ConnectionState& connection) {
+    const IoResult peeked = peekByte(connection.socket);
+    if (peeked.status == IoResult::Status::WouldBlock) {
+        return Liveness::Alive;
     }
-    if (peeked == 0 || !connection.tls || !connection.tlsConnection) {
+    if (peeked.status != IoResult::Status::Done || !connection.tls || !connection.tlsConnection) {
         return Liveness::Dead;
     }
     char unsolicited[256];
@@ -46,7 +39,7 @@ Liveness probe(EpollClient::ConnectionState& connection) {
 
 }  // namespace
 
-std::vector<EpollClient::Connection> EpollClient::snapshotConnections() {
+std::vector<Engine::Connection> Engine::snapshotConnections() {
     std::vector<Connection> snapshot;
     std::shared_lock lock(registryLock);
     snapshot.reserve(registry.size());
@@ -56,7 +49,7 @@ std::vector<EpollClient::Connection> EpollClient::snapshotConnections() {
     return snapshot;
 }
 
-EpollClient::Connection EpollClient::acquire(const HttpRequest& request) {
+Engine::Connection Engine::acquire(const HttpRequest& request) {
     std::lock_guard acquisition(acquireMutex);
     const auto limitsNow = currentLimits();
     const PoolKey key{request.host, request.port, request.secure};
@@ -76,7 +69,7 @@ EpollClient::Connection EpollClient::acquire(const HttpRequest& request) {
         return nullptr;
     }
     // Not shared with any other thread yet, so its fields need no lock until it is registered.
-    const int socket = connection->socket;
+    const SocketHandle socket = connection->socket;
     const auto token = connection->token;
     {
         std::unique_lock lock(registryLock);
@@ -96,7 +89,7 @@ EpollClient::Connection EpollClient::acquire(const HttpRequest& request) {
     return connection;
 }
 
-EpollClient::Connection EpollClient::findReusable(const PoolKey& key, const ClientLimits& limits) {
+Engine::Connection Engine::findReusable(const PoolKey& key, const ClientLimits& limits) {
     std::vector<Connection> candidates;
     {
         std::shared_lock lock(registryLock);
@@ -110,7 +103,7 @@ EpollClient::Connection EpollClient::findReusable(const PoolKey& key, const Clie
         bool dead = false;
         {
             std::lock_guard lock(candidate->mutex);
-            if (candidate->socket < 0 || candidate->state != State::Idle ||
+            if (!candidate->socket.valid() || candidate->state != State::Idle ||
                 !candidate->pending.empty() || !candidate->readBuffer.empty() || !candidate->used ||
                 !candidate->keepAlive || candidate->closeAfter || idleExpired(*candidate, limits)) {
                 continue;
@@ -130,7 +123,7 @@ EpollClient::Connection EpollClient::findReusable(const PoolKey& key, const Clie
     return nullptr;
 }
 
-bool EpollClient::evictIdle() {
+bool Engine::evictIdle() {
     Connection oldest;
     std::int64_t oldestActivity = 0;
     for (const auto& connection : snapshotConnections()) {
@@ -148,31 +141,31 @@ bool EpollClient::evictIdle() {
     return true;
 }
 
-EpollClient::Connection EpollClient::createConnection(const HttpRequest& request,
-                                                      const ClientLimits& limits) {
+Engine::Connection Engine::createConnection(const HttpRequest& request,
+                                            const ClientLimits& limits) {
     auto connection = std::make_shared<ConnectionState>();
     connection->host = request.host;
     connection->port = request.port;
     connection->key = PoolKey{request.host, request.port, request.secure};
     connection->tls = request.secure;
-    connection->lastActivity = detail::monotonicNanos();
+    connection->lastActivity = monotonicNanos();
     connection->token = nextToken.fetch_add(1);
-    connection->socket = detail::openSocket(request.host, request.port, limits.endpointPolicy);
-    if (connection->socket < 0) {
+    connection->socket = openSocket(request.host, request.port, limits.endpointPolicy);
+    if (!connection->socket.valid()) {
         return nullptr;
     }
     return connection;
 }
 
-void EpollClient::close(const Connection& connection) {
-    int socket = -1;
+void Engine::close(const Connection& connection) {
+    SocketHandle socket;
     {
         std::lock_guard lock(connection->mutex);
-        if (connection->state == State::Closed && connection->socket < 0) {
+        if (connection->state == State::Closed && !connection->socket.valid()) {
             return;
         }
         socket = connection->socket;
-        connection->socket = -1;
+        connection->socket = SocketHandle();
         connection->state = State::Closed;
         connection->keepAlive = false;
         connection->closeAfter = true;
@@ -184,11 +177,11 @@ void EpollClient::close(const Connection& connection) {
         connection->tlsConnection.reset();
         connection->tlsReady = false;
     }
-    if (socket < 0) {
+    if (!socket.valid()) {
         return;
     }
-    // The registry entry goes before the descriptor: once closed, its number may be handed to
-    // a new connection, whose entry must not be the one removed here.
+    // The registry entry goes before the socket: once closed, its handle may be given to a new
+    // connection, whose entry must not be the one removed here.
     {
         std::unique_lock lock(registryLock);
         const auto found = registry.find(socket);
@@ -201,7 +194,7 @@ void EpollClient::close(const Connection& connection) {
         pendingOperations.erase(connection->token);
     }
     poller->remove(socket);
-    ::close(socket);
+    closeSocket(socket);
 }
 
-}  // namespace zephrin
+}  // namespace zephrin::detail

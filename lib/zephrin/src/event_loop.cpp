@@ -1,31 +1,29 @@
 // The completion thread's side of the engine: readiness notices, socket I/O, cutting
 // responses out of the read buffer, failures, deadlines and the periodic sweep.
-#include <sys/socket.h>
-
-#include <cerrno>
 #include <limits>
 #include <string>
 
-#include "monotonic_clock.hpp"
-#include "poller_epoll.hpp"
-#include "zephrin/epoll_client.hpp"
+#include <zephrin/async_http_client.hpp>
 
-namespace zephrin {
+#include "engine.hpp"
+#include "monotonic_clock.hpp"
+
+namespace zephrin::detail {
 
 namespace {
 
-using State = EpollClient::ConnectionState::State;
+using State = ConnectionState::State;
 
 constexpr int waitTimeoutMs = 100;
 constexpr std::size_t receiveChunk = 8192;
 
-bool isOpen(const EpollClient::ConnectionState& connection) {
-    return connection.socket >= 0 && connection.state != State::Failed &&
+bool isOpen(const ConnectionState& connection) {
+    return connection.socket.valid() && connection.state != State::Failed &&
            connection.state != State::Closed;
 }
 
-void updateState(EpollClient::ConnectionState& connection) {
-    if (connection.socket < 0) {
+void updateState(ConnectionState& connection) {
+    if (!connection.socket.valid()) {
         connection.state = State::Closed;
         return;
     }
@@ -39,9 +37,8 @@ void updateState(EpollClient::ConnectionState& connection) {
 }
 
 /// Marks the connection failed and hands back every request still waiting on it.
-std::deque<std::shared_ptr<EpollClient::RequestContext>> takeAllForFailure(
-    EpollClient::ConnectionState& connection) {
-    std::deque<std::shared_ptr<EpollClient::RequestContext>> taken;
+std::deque<std::shared_ptr<RequestContext>> takeAllForFailure(ConnectionState& connection) {
+    std::deque<std::shared_ptr<RequestContext>> taken;
     taken.swap(connection.pending);
     connection.state = State::Failed;
     connection.keepAlive = false;
@@ -59,7 +56,7 @@ HttpResponse timeoutResponse(std::int32_t timeoutMs) {
 }
 
 /// Sends what is left of the write buffer until the socket would block. Answers the error text.
-std::string writePending(EpollClient::ConnectionState& connection) {
+std::string writePending(ConnectionState& connection) {
     while (connection.bytesSent < connection.writeBuffer.size()) {
         const char* data = connection.writeBuffer.data() + connection.bytesSent;
         const std::size_t length = connection.writeBuffer.size() - connection.bytesSent;
@@ -74,20 +71,17 @@ std::string writePending(EpollClient::ConnectionState& connection) {
             }
             sent = static_cast<std::size_t>(result);
         } else {
-            const auto result = ::send(connection.socket, data, length, MSG_NOSIGNAL);
-            if (result < 0) {
-                if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                    break;
-                }
-                if (errno == EINTR) {
-                    continue;
-                }
-                return "Write error: " + std::to_string(errno);
+            const IoResult result = sendSome(connection.socket, data, length);
+            if (result.status == IoResult::Status::WouldBlock) {
+                break;
             }
-            sent = static_cast<std::size_t>(result);
+            if (result.status != IoResult::Status::Done) {
+                return "Write error: " + std::to_string(result.code);
+            }
+            sent = result.bytes;
         }
         connection.bytesSent += sent;
-        connection.lastActivity = detail::monotonicNanos();
+        connection.lastActivity = monotonicNanos();
     }
     if (connection.bytesSent >= connection.writeBuffer.size()) {
         connection.writeBuffer.clear();
@@ -97,7 +91,7 @@ std::string writePending(EpollClient::ConnectionState& connection) {
 }
 
 /// Receives while requests wait, until the socket would block or the peer closes.
-std::string readAvailable(EpollClient::ConnectionState& connection, std::size_t maxResponseBytes,
+std::string readAvailable(ConnectionState& connection, std::size_t maxResponseBytes,
                           bool& peerClosed) {
     char buffer[receiveChunk];
     while (!connection.pending.empty()) {
@@ -113,52 +107,49 @@ std::string readAvailable(EpollClient::ConnectionState& connection, std::size_t 
             }
             received = static_cast<std::size_t>(result);
         } else {
-            const auto result = ::recv(connection.socket, buffer, sizeof buffer, 0);
-            if (result == 0) {
+            const IoResult result = receiveSome(connection.socket, buffer, sizeof buffer);
+            if (result.status == IoResult::Status::Closed) {
                 peerClosed = true;
                 break;
             }
-            if (result < 0) {
-                if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                    break;
-                }
-                if (errno == EINTR) {
-                    continue;
-                }
-                return "Read error: " + std::to_string(errno);
+            if (result.status == IoResult::Status::WouldBlock) {
+                break;
             }
-            received = static_cast<std::size_t>(result);
+            if (result.status == IoResult::Status::Failed) {
+                return "Read error: " + std::to_string(result.code);
+            }
+            received = result.bytes;
         }
         if (received > maxResponseBytes ||
             connection.readBuffer.size() > maxResponseBytes - received) {
             return "Response exceeds configured body limit";
         }
         connection.readBuffer.append(buffer, received);
-        connection.lastActivity = detail::monotonicNanos();
+        connection.lastActivity = monotonicNanos();
     }
     return {};
 }
 
 }  // namespace
 
-void EpollClient::completionLoop() {
-    std::vector<detail::PollEvent> events;
+void Engine::completionLoop() {
+    std::vector<PollEvent> events;
     while (!stopping) {
         if (const int error = poller->wait(events, waitTimeoutMs); error != 0) {
-            logger->error("epoll_wait failed: " + std::to_string(error));
+            logger->error(std::string(Poller::waitName()) + " failed: " + std::to_string(error));
         }
         for (const auto& event : events) {
-            handleNotice(event.token);
+            handleNotice(event);
         }
         sweep();
     }
 }
 
-void EpollClient::handleNotice(std::uint64_t token) {
+void Engine::handleNotice(const PollEvent& event) {
     Connection connection;
     {
         std::lock_guard lock(operationsMutex);
-        const auto found = pendingOperations.find(token);
+        const auto found = pendingOperations.find(event.token);
         if (found == pendingOperations.end()) {
             return;
         }
@@ -168,10 +159,20 @@ void EpollClient::handleNotice(std::uint64_t token) {
         return;
     }
     {
-        // The descriptor is one-shot: any notice disarmed both directions in the kernel.
         std::lock_guard lock(connection->mutex);
-        connection->recvArmed = false;
-        connection->sendArmed = false;
+        if (event.ended.read) {
+            connection->recvArmed = false;
+        }
+        if (event.ended.write) {
+            connection->sendArmed = false;
+        }
+    }
+    if (event.error != 0) {
+        if (!stopping) {
+            failConnection(connection,
+                           "Overlapped socket operation failed: " + std::to_string(event.error));
+        }
+        return;
     }
     // Errors and hang-ups need no branch of their own: the socket calls that follow report
     // them with the texts of the step that ran into them.
@@ -179,7 +180,7 @@ void EpollClient::handleNotice(std::uint64_t token) {
     arm(connection);
 }
 
-void EpollClient::arm(const Connection& connection) {
+void Engine::arm(const Connection& connection) {
     std::lock_guard lock(connection->mutex);
     if (!isOpen(*connection)) {
         return;
@@ -197,17 +198,15 @@ void EpollClient::arm(const Connection& connection) {
     if (!wantRead && !wantWrite) {
         return;
     }
-    const bool read = connection->recvArmed || wantRead;
-    const bool write = connection->sendArmed || wantWrite;
-    // The interest set is replaced as a whole, so it is changed under the connection's mutex
-    // to keep it equal to the armed flags.
-    if (poller->arm(connection->socket, connection->token, read, write) == 0) {
-        connection->recvArmed = read;
-        connection->sendArmed = write;
-    }
+    // Armed under the connection's mutex, so that the platform's view stays equal to the flags.
+    const Directions armed =
+        poller->arm(connection->socket, connection->token, Directions{wantRead, wantWrite},
+                    Directions{connection->recvArmed, connection->sendArmed});
+    connection->recvArmed = armed.read;
+    connection->sendArmed = armed.write;
 }
 
-void EpollClient::processIo(const Connection& connection) {
+void Engine::processIo(const Connection& connection) {
     if (checkTimeouts(connection)) {
         return;
     }
@@ -250,7 +249,7 @@ void EpollClient::processIo(const Connection& connection) {
     }
 }
 
-void EpollClient::processResponses(const Connection& connection, bool peerClosed) {
+void Engine::processResponses(const Connection& connection, bool peerClosed) {
     std::vector<std::pair<Context, HttpResponse>> ready;
     std::deque<Context> failed;
     std::string failureText;
@@ -309,7 +308,7 @@ void EpollClient::processResponses(const Connection& connection, bool peerClosed
     }
 }
 
-void EpollClient::failConnection(const Connection& connection, const std::string& text) {
+void Engine::failConnection(const Connection& connection, const std::string& text) {
     std::deque<Context> taken;
     {
         std::lock_guard lock(connection->mutex);
@@ -321,15 +320,15 @@ void EpollClient::failConnection(const Connection& connection, const std::string
     }
 }
 
-bool EpollClient::checkTimeouts(const Connection& connection) {
+bool Engine::checkTimeouts(const Connection& connection) {
     std::deque<Context> taken;
     {
         std::lock_guard lock(connection->mutex);
-        if (connection->socket < 0 || connection->state == State::Closed ||
+        if (!connection->socket.valid() || connection->state == State::Closed ||
             connection->pending.empty()) {
             return false;
         }
-        const auto now = detail::monotonicNanos();
+        const auto now = monotonicNanos();
         bool expired = false;
         for (const auto& context : connection->pending) {
             if (context->deadline <= now) {
@@ -349,15 +348,14 @@ bool EpollClient::checkTimeouts(const Connection& connection) {
     return true;
 }
 
-void EpollClient::sweep() {
+void Engine::sweep() {
     const auto idleTimeoutMs = currentLimits()->idleTimeoutMs;
     for (const auto& connection : snapshotConnections()) {
         bool idleExpired = false;
         if (idleTimeoutMs != std::numeric_limits<std::int64_t>::max()) {
             std::lock_guard lock(connection->mutex);
-            idleExpired =
-                connection->state == State::Idle &&
-                (detail::monotonicNanos() - connection->lastActivity) / 1000000 >= idleTimeoutMs;
+            idleExpired = connection->state == State::Idle &&
+                          (monotonicNanos() - connection->lastActivity) / 1000000 >= idleTimeoutMs;
         }
         if (idleExpired) {
             close(connection);
@@ -367,4 +365,4 @@ void EpollClient::sweep() {
     }
 }
 
-}  // namespace zephrin
+}  // namespace zephrin::detail

@@ -1,7 +1,7 @@
 // Following 3xx responses: the decision, the follow-up request, and its dispatch.
 #include <string>
 
-#include "zephrin/epoll_client.hpp"
+#include "engine.hpp"
 #include "zephrin/redirect.hpp"
 
 namespace zephrin {
@@ -78,7 +78,9 @@ HttpRequest buildFollowUpRequest(const HttpRequest& redirected, const HttpRespon
     return next;
 }
 
-void EpollClient::handleCompletedRequest(const Context& context, HttpResponse response) {
+namespace detail {
+
+void Engine::handleCompletedRequest(const Context& context, HttpResponse response) {
     if (!shouldFollowRedirect(context->request, response, context->redirectCount)) {
         context->completion->complete(std::move(response));
         return;
@@ -100,7 +102,7 @@ void EpollClient::handleCompletedRequest(const Context& context, HttpResponse re
     }
 }
 
-void EpollClient::followRedirect(const Context& redirected, HttpRequest next) {
+void Engine::followRedirect(const Context& redirected, HttpRequest next) {
     try {
         auto connection = acquire(next);
         if (!connection) {
@@ -116,4 +118,5 @@ void EpollClient::followRedirect(const Context& redirected, HttpRequest next) {
     }
 }
 
+}  // namespace detail
 }  // namespace zephrin

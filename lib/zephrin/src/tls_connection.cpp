@@ -1,4 +1,3 @@
-#include <arpa/inet.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
@@ -6,7 +5,7 @@
 #include <climits>
 
 #include "tls_openssl_errors.hpp"
-#include "tls_sigpipe_guard.hpp"
+#include "tls_socket_bio.hpp"
 #include "zephrin/tls.hpp"
 
 namespace zephrin {
@@ -14,9 +13,11 @@ namespace zephrin {
 namespace {
 
 bool isIpLiteral(const std::string& host) {
-    unsigned char address[16];
-    return inet_pton(AF_INET, host.c_str(), address) == 1 ||
-           inet_pton(AF_INET6, host.c_str(), address) == 1;
+    ASN1_OCTET_STRING* address = a2i_IPADDRESS(host.c_str());
+    ERR_clear_error();
+    const bool literal = address != nullptr;
+    ASN1_OCTET_STRING_free(address);
+    return literal;
 }
 
 int clampLength(std::size_t length) {
@@ -32,11 +33,13 @@ OpenSSLConnection::~OpenSSLConnection() {
     close();
 }
 
-bool OpenSSLConnection::bind(int socket, const std::string& hostName) {
-    if (socket < 0 || SSL_set_fd(ssl_, socket) != 1) {
+bool OpenSSLConnection::bind(SocketHandle socket, const std::string& hostName) {
+    BIO* bio = detail::newSocketBio(socket);
+    if (bio == nullptr) {
         ERR_clear_error();
         return false;
     }
+    SSL_set_bio(ssl_, bio, bio);
     if (hostName.empty()) {
         return true;
     }
@@ -58,11 +61,11 @@ bool OpenSSLConnection::bind(int socket, const std::string& hostName) {
     return true;
 }
 
-bool OpenSSLConnection::handshake(int socket, const std::string& hostName) {
+bool OpenSSLConnection::handshake(SocketHandle socket, const std::string& hostName) {
     if (state_ != SSLState::Created && state_ != SSLState::Handshaking) {
         return false;
     }
-    // Binding once is enough: OpenSSL's socket binding keeps no state between steps.
+    // Binding once is enough: the socket BIO keeps no state between steps.
     if (!bound_) {
         if (!bind(socket, hostName)) {
             lastError_ = "Failed to set socket for SSL";
@@ -72,7 +75,6 @@ bool OpenSSLConnection::handshake(int socket, const std::string& hostName) {
         bound_ = true;
     }
     state_ = SSLState::Handshaking;
-    detail::SigpipeGuard guard;
     ERR_clear_error();
     const int result = SSL_connect(ssl_);
     if (result == 1) {
@@ -87,7 +89,6 @@ std::int32_t OpenSSLConnection::read(char* buffer, std::size_t length) {
     if (state_ != SSLState::Connected) {
         return -1;
     }
-    detail::SigpipeGuard guard;
     ERR_clear_error();
     const int result = SSL_read(ssl_, buffer, clampLength(length));
     if (result > 0) {
@@ -106,7 +107,6 @@ std::int32_t OpenSSLConnection::write(const char* buffer, std::size_t length) {
     if (state_ != SSLState::Connected) {
         return -1;
     }
-    detail::SigpipeGuard guard;
     ERR_clear_error();
     const int result = SSL_write(ssl_, buffer, clampLength(length));
     if (result > 0) {
@@ -126,7 +126,6 @@ void OpenSSLConnection::close() {
         return;
     }
     if (state_ == SSLState::Connected) {
-        detail::SigpipeGuard guard;
         SSL_shutdown(ssl_);
     }
     ERR_clear_error();

@@ -1,11 +1,11 @@
-#include <zephrin/epoll_client.hpp>
+#include <zephrin/async_http_client.hpp>
 #include <zephrin/zephrin_client.hpp>
 
 namespace zephrin {
 
 ZephrinClient::ZephrinClient(std::shared_ptr<ZephrinConfig> config)
     : ZephrinClient(std::move(config), [](const std::shared_ptr<ZephrinConfig>& settings) {
-          return std::make_shared<EpollClient>(settings);
+          return std::make_shared<AsyncHttpClient>(settings);
       }) {}
 
 ZephrinClient::ZephrinClient(std::shared_ptr<ZephrinConfig> config, ClientFactory factory)

@@ -1,7 +1,7 @@
 #include "infrastructure/http/zephrin_http_transport.hpp"
 
+#include <zephrin/async_http_client.hpp>
 #include <zephrin/config.hpp>
-#include <zephrin/epoll_client.hpp>
 #include <zephrin/http_response.hpp>
 #include <zephrin/tls.hpp>
 #include <zephrin/zephrin_client.hpp>

@@ -11,8 +11,8 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zephrin/async_http_client.hpp>
 #include <zephrin/config.hpp>
-#include <zephrin/epoll_client.hpp>
 #include <zephrin/http_response.hpp>
 #include <zephrin/tls.hpp>
 

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include <zephrin/socket_handle.hpp>
+
 // OpenSSL's handle types, declared here so that users of the library need not include OpenSSL.
 typedef struct ssl_ctx_st SSL_CTX;
 typedef struct ssl_st SSL;
@@ -21,11 +23,11 @@ class SSLConnection {
   public:
     virtual ~SSLConnection() = default;
 
-    /// Runs one handshake step over `socket` (a connected socket file descriptor). `hostName` is
+    /// Runs one handshake step over `socket` (a connected non-blocking socket). `hostName` is
     /// sent as the server name and checked against the peer certificate (an IP literal is
     /// checked as an address). Answers true once the handshake has finished; false means "try
     /// again at the next readiness notice" unless `state()` has become Error.
-    virtual bool handshake(int socket, const std::string& hostName) = 0;
+    virtual bool handshake(SocketHandle socket, const std::string& hostName) = 0;
     /// Bytes read; 0 for try-again or the peer's clean close (then `state()` is Closed); negative
     /// for an error (see `lastError()`).
     virtual std::int32_t read(char* buffer, std::size_t length) = 0;
@@ -111,7 +113,7 @@ class OpenSSLConnection : public SSLConnection {
     OpenSSLConnection(const OpenSSLConnection&) = delete;
     OpenSSLConnection& operator=(const OpenSSLConnection&) = delete;
 
-    bool handshake(int socket, const std::string& hostName) override;
+    bool handshake(SocketHandle socket, const std::string& hostName) override;
     std::int32_t read(char* buffer, std::size_t length) override;
     std::int32_t write(const char* buffer, std::size_t length) override;
     void close() override;
@@ -121,7 +123,7 @@ class OpenSSLConnection : public SSLConnection {
     bool isHandshakeInProgress() const override { return isHandshaking(); }
 
   private:
-    bool bind(int socket, const std::string& hostName);
+    bool bind(SocketHandle socket, const std::string& hostName);
     void recordError(int code);
 
     SSL* ssl_ = nullptr;

@@ -44,7 +44,7 @@ class ZephrinClient {
     using ClientFactory =
         std::function<std::shared_ptr<HttpClient>(const std::shared_ptr<ZephrinConfig>&)>;
 
-    /// Sends through an EpollClient built from `config`.
+    /// Sends through an AsyncHttpClient built from `config`.
     explicit ZephrinClient(std::shared_ptr<ZephrinConfig> config);
     /// Sends through the client `factory` makes on first use (tests substitute their own).
     ZephrinClient(std::shared_ptr<ZephrinConfig> config, ClientFactory factory);

@@ -10,7 +10,7 @@ namespace {
 class EngineExchangeTest : public testing::Test {
   protected:
     TestServer server;
-    std::shared_ptr<EpollClient> client = makeClient();
+    std::shared_ptr<AsyncHttpClient> client = makeClient();
 };
 
 struct ExchangeCase {

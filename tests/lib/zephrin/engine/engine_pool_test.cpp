@@ -23,7 +23,7 @@ class EnginePoolTest : public testing::Test {
     std::string connectionOf(const std::string& path) { return connectionOf(path, server); }
 
     TestServer server;
-    std::shared_ptr<EpollClient> client = makeClient();
+    std::shared_ptr<AsyncHttpClient> client = makeClient();
 };
 
 TEST_F(EnginePoolTest, KeepAliveConnectionIsReused) {

@@ -38,7 +38,7 @@ class EngineRedirectTest : public testing::Test {
     }
 
     TestServer server;
-    std::shared_ptr<EpollClient> client = makeClient();
+    std::shared_ptr<AsyncHttpClient> client = makeClient();
 };
 
 TEST_F(EngineRedirectTest, FoundTurnsPostIntoGetWithoutBody) {

@@ -2,7 +2,7 @@
 
 #include <sys/resource.h>
 
-#include <zephrin/epoll_client.hpp>
+#include <zephrin/async_http_client.hpp>
 
 #include <memory>
 #include <string>
@@ -19,10 +19,11 @@ inline HttpRequest get(const std::string& url, int timeoutMs = 5000) {
     return makeRequest(RequestMethod::GET, url, timeoutMs);
 }
 
-inline std::shared_ptr<EpollClient> makeClient(std::shared_ptr<SSLContext> sslContext = nullptr) {
+inline std::shared_ptr<AsyncHttpClient> makeClient(
+    std::shared_ptr<SSLContext> sslContext = nullptr) {
     auto config = std::make_shared<ZephrinConfig>();
     config->setSslContext(std::move(sslContext));
-    return std::make_shared<EpollClient>(config);
+    return std::make_shared<AsyncHttpClient>(config);
 }
 
 /// CPU time this process has used so far, in seconds: a waiting engine should use next to none.

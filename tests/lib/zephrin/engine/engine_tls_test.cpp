@@ -25,7 +25,7 @@ class EngineTlsTest : public testing::Test {
     }
     TestCertificate certificate;
     TlsNginx nginx{certificate};
-    std::shared_ptr<EpollClient> client = makeClient(trustingContext(certificate));
+    std::shared_ptr<AsyncHttpClient> client = makeClient(trustingContext(certificate));
 };
 
 TEST_F(EngineTlsTest, KeepAliveConnectionCarriesManyRequests) {

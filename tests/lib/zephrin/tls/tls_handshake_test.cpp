@@ -63,7 +63,7 @@ TEST_P(HandshakeTest, VerifiesThePeer) {
         EXPECT_EQ(connection->state(), SSLState::Error);
         EXPECT_THAT(connection->lastError(), HasSubstr(c.reason));
         // Error is final: another step changes nothing.
-        EXPECT_FALSE(connection->handshake(socket.fd(), c.host));
+        EXPECT_FALSE(connection->handshake(SocketHandle::fromDescriptor(socket.fd()), c.host));
         EXPECT_EQ(connection->state(), SSLState::Error);
     }
 }
@@ -190,7 +190,7 @@ TEST(ConnectionTest, RefusesDataBeforeTheHandshakeAndAfterClose) {
     EXPECT_FALSE(connection->isHandshaking());
     connection->close();
     EXPECT_EQ(connection->state(), SSLState::Closed);
-    EXPECT_FALSE(connection->handshake(socket.fd(), "localhost"));
+    EXPECT_FALSE(connection->handshake(SocketHandle::fromDescriptor(socket.fd()), "localhost"));
     EXPECT_EQ(connection->write("x", 1), -1);
     connection->close();  // a second close is harmless
 }
@@ -224,7 +224,7 @@ TEST(ConnectionTest, StepWithoutTheServersAnswerWaits) {
     auto connection = trustingTestRoot()->createConnection();
 
     for (int step = 0; step < 3; ++step) {
-        EXPECT_FALSE(connection->handshake(socket.fd(), "localhost"));
+        EXPECT_FALSE(connection->handshake(SocketHandle::fromDescriptor(socket.fd()), "localhost"));
         EXPECT_EQ(connection->state(), SSLState::Handshaking);
         EXPECT_TRUE(connection->isHandshaking());
         EXPECT_TRUE(connection->isHandshakeInProgress());
@@ -237,7 +237,7 @@ TEST(ConnectionTest, StepWithoutTheServersAnswerWaits) {
 TEST(ConnectionTest, BindingAnInvalidSocketFails) {
     auto connection = trustingTestRoot()->createConnection();
 
-    EXPECT_FALSE(connection->handshake(-1, "localhost"));
+    EXPECT_FALSE(connection->handshake(SocketHandle(), "localhost"));
     EXPECT_EQ(connection->state(), SSLState::Error);
     EXPECT_EQ(connection->lastError(), "Failed to set socket for SSL");
 }

@@ -162,7 +162,7 @@ bool driveHandshake(SSLConnection& connection, int fd, const std::string& host,
                     std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {
-        if (connection.handshake(fd, host)) {
+        if (connection.handshake(SocketHandle::fromDescriptor(fd), host)) {
             return true;
         }
         if (connection.state() != SSLState::Handshaking) {

@@ -1,21 +1,35 @@
-#include "zephrin/epoll_client.hpp"
-
-#include <unistd.h>
+#include <zephrin/async_http_client.hpp>
 
 #include <limits>
 #include <stdexcept>
 
+#include "engine.hpp"
 #include "monotonic_clock.hpp"
-#include "poller_epoll.hpp"
 
 namespace zephrin {
+
+AsyncHttpClient::AsyncHttpClient(std::shared_ptr<ZephrinConfig> config)
+    : engine_(std::make_unique<detail::Engine>(config)) {}
+
+AsyncHttpClient::~AsyncHttpClient() = default;
+
+void AsyncHttpClient::configure(ClientLimits limits) {
+    engine_->configure(std::move(limits));
+}
+
+void AsyncHttpClient::performHttpRequest(HttpRequest request,
+                                         std::shared_ptr<detail::RequestCompletion> completion) {
+    engine_->performHttpRequest(std::move(request), std::move(completion));
+}
+
+namespace detail {
 
 namespace {
 constexpr std::size_t resolverWorkers = 2;
 constexpr std::size_t resolverCapacity = 256;
 }  // namespace
 
-EpollClient::EpollClient(std::shared_ptr<ZephrinConfig> config)
+Engine::Engine(const std::shared_ptr<ZephrinConfig>& config)
     : threadFactory(config ? config->threadFactory() : nullptr),
       logger(config ? config->logger() : nullptr),
       resolverExecutor(std::make_unique<BoundedTaskExecutor>(resolverWorkers, resolverCapacity)),
@@ -27,13 +41,13 @@ EpollClient::EpollClient(std::shared_ptr<ZephrinConfig> config)
     if (!logger) {
         logger = std::make_shared<ConsoleLoggerAdapter>();
     }
-    poller = std::make_unique<detail::Poller>();
+    sockets = std::make_unique<SocketSubsystem>();
+    poller = std::make_unique<Poller>();
     workerThread = threadFactory->createThread([this] { completionLoop(); });
 }
 
-EpollClient::RequestContext::RequestContext(HttpRequest request,
-                                            std::shared_ptr<detail::RequestCompletion> completion,
-                                            std::int32_t redirectCount, std::int64_t deadline)
+RequestContext::RequestContext(HttpRequest request, std::shared_ptr<RequestCompletion> completion,
+                               std::int32_t redirectCount, std::int64_t deadline)
     : request(std::move(request)),
       completion(std::move(completion)),
       wireBytes(serializeRequest(this->request)),
@@ -41,23 +55,23 @@ EpollClient::RequestContext::RequestContext(HttpRequest request,
       timeoutMs(this->request.timeoutMs),
       deadline(deadline) {}
 
-EpollClient::~EpollClient() {
+Engine::~Engine() {
     shutdown();
 }
 
-void EpollClient::configure(ClientLimits newLimits) {
+void Engine::configure(ClientLimits newLimits) {
     auto replacement = std::make_shared<const ClientLimits>(std::move(newLimits));
     std::lock_guard lock(limitsMutex);
     limits = std::move(replacement);
 }
 
-std::shared_ptr<const ClientLimits> EpollClient::currentLimits() const {
+std::shared_ptr<const ClientLimits> Engine::currentLimits() const {
     std::lock_guard lock(limitsMutex);
     return limits;
 }
 
-void EpollClient::performHttpRequest(HttpRequest request,
-                                     std::shared_ptr<detail::RequestCompletion> completion) {
+void Engine::performHttpRequest(HttpRequest request,
+                                std::shared_ptr<RequestCompletion> completion) {
     auto task = [this, request = std::move(request), completion]() mutable {
         runRequest(request, completion);
     };
@@ -66,11 +80,11 @@ void EpollClient::performHttpRequest(HttpRequest request,
     }
 }
 
-void EpollClient::runRequest(HttpRequest& request,
-                             const std::shared_ptr<detail::RequestCompletion>& completion) {
+void Engine::runRequest(HttpRequest& request,
+                        const std::shared_ptr<RequestCompletion>& completion) {
     try {
         const auto deadline =
-            detail::monotonicNanos() + static_cast<std::int64_t>(request.timeoutMs) * 1000000;
+            monotonicNanos() + static_cast<std::int64_t>(request.timeoutMs) * 1000000;
         auto context =
             std::make_shared<RequestContext>(std::move(request), completion, 0, deadline);
         auto connection = acquire(context->request);
@@ -84,17 +98,17 @@ void EpollClient::runRequest(HttpRequest& request,
     }
 }
 
-void EpollClient::dispatch(const Connection& connection, const Context& context) {
+void Engine::dispatch(const Connection& connection, const Context& context) {
     using State = ConnectionState::State;
     bool accepted = false;
     {
         std::lock_guard lock(connection->mutex);
-        if (connection->socket >= 0 && connection->state != State::Failed &&
+        if (connection->socket.valid() && connection->state != State::Failed &&
             connection->state != State::Closed && connection->keepAlive) {
             connection->pending.push_back(context);
             connection->writeBuffer += context->wireBytes;
             connection->used = true;
-            connection->lastActivity = detail::monotonicNanos();
+            connection->lastActivity = monotonicNanos();
             if (headerValueIs(context->request.headers, "Connection", "close")) {
                 connection->keepAlive = false;
                 connection->closeAfter = true;
@@ -109,12 +123,12 @@ void EpollClient::dispatch(const Connection& connection, const Context& context)
         context->completion->complete(HttpResponse::failure("Connection unavailable"));
         return;
     }
-    // Arming is itself seen by the completion thread's epoll_wait, so no separate wake-up
-    // notice is needed to get the request written at once.
+    // Arming is itself seen by the completion thread's wait, so no separate wake-up notice is
+    // needed to get the request written at once.
     arm(connection);
 }
 
-void EpollClient::shutdown() {
+void Engine::shutdown() {
     if (shutDown) {
         return;
     }
@@ -136,12 +150,12 @@ void EpollClient::shutdown() {
         registry.clear();
     }
     for (const auto& connection : collected) {
-        int socket = -1;
+        SocketHandle socket;
         std::deque<Context> abandoned;
         {
             std::lock_guard lock(connection->mutex);
             socket = connection->socket;
-            connection->socket = -1;
+            connection->socket = SocketHandle();
             connection->state = ConnectionState::State::Closed;
             connection->keepAlive = false;
             connection->closeAfter = true;
@@ -149,13 +163,14 @@ void EpollClient::shutdown() {
             // Abandoned, not completed: the callers' futures report broken_promise.
             abandoned.swap(connection->pending);
         }
-        if (socket >= 0) {
+        if (socket.valid()) {
             poller->remove(socket);
-            ::close(socket);
+            closeSocket(socket);
         }
     }
     std::lock_guard lock(operationsMutex);
     pendingOperations.clear();
 }
 
+}  // namespace detail
 }  // namespace zephrin

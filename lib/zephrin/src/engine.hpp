@@ -1,0 +1,159 @@
+#pragma once
+
+// The engine's internals: connections, request attempts and the engine itself. The public face
+// is AsyncHttpClient; the event loop, the pool and the redirects are members of Engine, split
+// over event_loop.cpp, connection_pool.cpp, connection_connect.cpp and redirects.cpp. None of
+// them makes a socket or readiness call of its own: those go through socket_operations.hpp and
+// poller.hpp.
+
+#include <zephrin/bounded_task_executor.hpp>
+#include <zephrin/codec.hpp>
+#include <zephrin/config.hpp>
+#include <zephrin/http_client.hpp>
+#include <zephrin/socket_handle.hpp>
+#include <zephrin/tls.hpp>
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "poller.hpp"
+#include "socket_operations.hpp"
+
+namespace zephrin::detail {
+
+/// One attempt of a request: the first one and each redirect.
+struct RequestContext {
+    /// Serialises the request; `deadline` is absolute (see below).
+    RequestContext(HttpRequest request, std::shared_ptr<RequestCompletion> completion,
+                   std::int32_t redirectCount, std::int64_t deadline);
+
+    HttpRequest request;
+    std::shared_ptr<RequestCompletion> completion;  ///< shared by all attempts
+    std::string wireBytes;
+    std::int32_t redirectCount = 0;
+    std::int32_t timeoutMs = 0;
+    std::int64_t deadline = 0;  ///< steady-clock nanoseconds; redirects inherit it
+};
+
+/// Requests share a connection only when host (exact bytes), port and scheme are equal.
+struct PoolKey {
+    std::string host;
+    std::int32_t port = 0;
+    bool secure = false;
+    bool operator==(const PoolKey&) const = default;
+};
+
+/// One socket. Every mutable field is guarded by `mutex`.
+struct ConnectionState {
+    enum class State { Connecting = 0, Active = 1, Idle = 2, Failed = 3, Closed = 4 };
+
+    SocketHandle socket;
+    std::string host;
+    std::int32_t port = 0;
+    PoolKey key;              ///< fixed at creation, readable without the mutex
+    std::uint64_t token = 0;  ///< identifies the socket's readiness notices; fixed
+    std::string writeBuffer;
+    std::size_t bytesSent = 0;
+    std::string readBuffer;
+    ResponseScanState scanState;  ///< how far readBuffer has been scanned for a response
+    State state = State::Connecting;
+    std::mutex mutex;
+    std::deque<std::shared_ptr<RequestContext>> pending;
+    bool keepAlive = true;
+    bool used = false;
+    bool closeAfter = false;
+    std::int64_t lastActivity = 0;
+    bool tls = false;
+    bool recvArmed = false;
+    bool sendArmed = false;
+    bool tcpConnected = false;
+    std::unique_ptr<SSLConnection> tlsConnection;
+    bool tlsReady = false;
+};
+
+using EndpointPolicy = std::function<bool(const std::string& host, const std::string& address)>;
+
+/// Resolves `host` and starts a non-blocking connect to the first resolved address that the
+/// policy allows and that accepts a connect start. Answers the socket, or the invalid handle
+/// when resolution fails or no allowed address could be tried. Throws std::runtime_error
+/// "Endpoint policy denied every resolved address for host <host>" when the policy refused
+/// every address.
+SocketHandle openSocket(const std::string& host, std::int32_t port, const EndpointPolicy& policy);
+
+class Engine {
+  public:
+    explicit Engine(const std::shared_ptr<ZephrinConfig>& config);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    void configure(ClientLimits limits);
+    void performHttpRequest(HttpRequest request, std::shared_ptr<RequestCompletion> completion);
+
+  private:
+    using Connection = std::shared_ptr<ConnectionState>;
+    using Context = std::shared_ptr<RequestContext>;
+
+    // Requests (async_http_client.cpp)
+    void runRequest(HttpRequest& request, const std::shared_ptr<RequestCompletion>& completion);
+    void dispatch(const Connection& connection, const Context& context);
+    std::shared_ptr<const ClientLimits> currentLimits() const;
+    void shutdown();
+
+    // Event loop (event_loop.cpp)
+    void completionLoop();
+    void handleNotice(const PollEvent& event);
+    void arm(const Connection& connection);
+    void processIo(const Connection& connection);
+    void processResponses(const Connection& connection, bool peerClosed);
+    void failConnection(const Connection& connection, const std::string& text);
+    bool checkTimeouts(const Connection& connection);
+    void sweep();
+
+    // Connection pool (connection_pool.cpp, connection_connect.cpp)
+    Connection acquire(const HttpRequest& request);
+    Connection findReusable(const PoolKey& key, const ClientLimits& limits);
+    bool evictIdle();
+    Connection createConnection(const HttpRequest& request, const ClientLimits& limits);
+    void completeConnect(ConnectionState& connection);
+    void continueHandshake(ConnectionState& connection);
+    void close(const Connection& connection);
+    std::vector<Connection> snapshotConnections();
+
+    // Redirects (redirects.cpp)
+    void handleCompletedRequest(const Context& context, HttpResponse response);
+    void followRedirect(const Context& redirected, HttpRequest next);
+
+    std::shared_ptr<ThreadFactory> threadFactory;
+    std::shared_ptr<LoggerAdapter> logger;
+    std::unique_ptr<BoundedTaskExecutor> resolverExecutor;
+    std::shared_ptr<SSLContext> sslContext;
+    std::thread workerThread;
+    std::atomic<bool> stopping{false};
+    bool shutDown = false;
+    std::unique_ptr<SocketSubsystem> sockets;
+    std::unique_ptr<Poller> poller;
+
+    /// Registered sockets by notice token; a notice whose token is gone is dropped.
+    std::mutex operationsMutex;
+    std::unordered_map<std::uint64_t, std::weak_ptr<ConnectionState>> pendingOperations;
+    std::atomic<std::uint64_t> nextToken{2};
+
+    std::mutex acquireMutex;
+    std::shared_mutex registryLock;
+    std::unordered_map<SocketHandle, Connection> registry;  ///< every open connection
+
+    mutable std::mutex limitsMutex;
+    std::shared_ptr<const ClientLimits> limits;
+};
+
+}  // namespace zephrin::detail

@@ -1,0 +1,141 @@
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+
+#include "socket_operations.hpp"
+
+namespace zephrin::detail {
+
+SocketSubsystem::SocketSubsystem() = default;
+SocketSubsystem::~SocketSubsystem() = default;
+
+std::vector<Endpoint> resolveStream(const std::string& host, std::int32_t port) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = IPPROTO_TCP;
+    addrinfo* resolved = nullptr;
+    if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &resolved) != 0) {
+        return {};
+    }
+    const std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> release(resolved, &::freeaddrinfo);
+    std::vector<Endpoint> endpoints;
+    for (const addrinfo* entry = resolved; entry != nullptr; entry = entry->ai_next) {
+        Endpoint endpoint;
+        if (entry->ai_addrlen > endpoint.address.size()) {
+            continue;
+        }
+        endpoint.family = entry->ai_family;
+        endpoint.type = entry->ai_socktype;
+        endpoint.protocol = entry->ai_protocol;
+        std::memcpy(endpoint.address.data(), entry->ai_addr, entry->ai_addrlen);
+        endpoint.length = entry->ai_addrlen;
+        endpoints.push_back(endpoint);
+    }
+    return endpoints;
+}
+
+std::optional<std::string> numericAddress(const Endpoint& endpoint) {
+    char text[NI_MAXHOST] = {};
+    if (::getnameinfo(reinterpret_cast<const sockaddr*>(endpoint.address.data()),
+                      static_cast<socklen_t>(endpoint.length), text, sizeof text, nullptr, 0,
+                      NI_NUMERICHOST) != 0) {
+        return std::nullopt;
+    }
+    return std::string(text);
+}
+
+SocketHandle startConnect(const Endpoint& endpoint) {
+    const int socket =
+        ::socket(endpoint.family, endpoint.type | SOCK_NONBLOCK | SOCK_CLOEXEC, endpoint.protocol);
+    if (socket < 0) {
+        return {};
+    }
+    // Requests and their bodies go out in as few writes as possible; waiting for an ACK before
+    // sending a small segment would only add latency.
+    const int on = 1;
+    ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    if (::connect(socket, reinterpret_cast<const sockaddr*>(endpoint.address.data()),
+                  static_cast<socklen_t>(endpoint.length)) == 0 ||
+        errno == EINPROGRESS || errno == EAGAIN) {
+        return SocketHandle::fromDescriptor(socket);
+    }
+    ::close(socket);
+    return {};
+}
+
+ConnectProgress checkConnect(SocketHandle socket) {
+    int pendingError = 0;
+    socklen_t length = sizeof pendingError;
+    if (::getsockopt(socket.descriptor(), SOL_SOCKET, SO_ERROR, &pendingError, &length) != 0) {
+        throw std::runtime_error("getsockopt failed: " + std::to_string(errno));
+    }
+    if (pendingError != 0) {
+        throw std::runtime_error("Connection failed: " + std::to_string(pendingError));
+    }
+    // A notice can come before the connect has finished (a read notice, or a hang-up reported
+    // without a pending error); the connect is done once the peer is known.
+    sockaddr_storage peer{};
+    socklen_t peerLength = sizeof peer;
+    if (::getpeername(socket.descriptor(), reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0) {
+        if (errno == ENOTCONN) {
+            return ConnectProgress::InProgress;
+        }
+        throw std::runtime_error("getpeername failed: " + std::to_string(errno));
+    }
+    return ConnectProgress::Connected;
+}
+
+namespace {
+
+IoResult transferResult(ssize_t result, bool zeroIsClose) {
+    if (result > 0) {
+        return {IoResult::Status::Done, static_cast<std::size_t>(result), 0};
+    }
+    if (result == 0) {
+        return {zeroIsClose ? IoResult::Status::Closed : IoResult::Status::WouldBlock, 0, 0};
+    }
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        return {IoResult::Status::WouldBlock, 0, 0};
+    }
+    return {IoResult::Status::Failed, 0, errno};
+}
+
+}  // namespace
+
+IoResult sendSome(SocketHandle socket, const char* data, std::size_t length) {
+    ssize_t result = 0;
+    do {
+        // MSG_NOSIGNAL: a vanished peer is an EPIPE here, never a SIGPIPE for the process.
+        result = ::send(socket.descriptor(), data, length, MSG_NOSIGNAL);
+    } while (result < 0 && errno == EINTR);
+    return transferResult(result, false);
+}
+
+IoResult receiveSome(SocketHandle socket, char* buffer, std::size_t length) {
+    ssize_t result = 0;
+    do {
+        result = ::recv(socket.descriptor(), buffer, length, 0);
+    } while (result < 0 && errno == EINTR);
+    return transferResult(result, true);
+}
+
+IoResult peekByte(SocketHandle socket) {
+    char byte = 0;
+    return transferResult(::recv(socket.descriptor(), &byte, 1, MSG_PEEK | MSG_DONTWAIT), true);
+}
+
+void closeSocket(SocketHandle socket) {
+    if (socket.valid()) {
+        ::close(socket.descriptor());
+    }
+}
+
+}  // namespace zephrin::detail
