@@ -3,8 +3,6 @@
 #include <limits>
 #include <string>
 
-#include <zephrin/async_http_client.hpp>
-
 #include "engine.hpp"
 #include "monotonic_clock.hpp"
 
@@ -48,11 +46,6 @@ std::deque<std::shared_ptr<RequestContext>> takeAllForFailure(ConnectionState& c
     connection.bytesSent = 0;
     connection.scanState.reset();
     return taken;
-}
-
-HttpResponse timeoutResponse(std::int32_t timeoutMs) {
-    return HttpResponse(408, kRequestTimeoutMessage, {},
-                        "Request timed out after " + std::to_string(timeoutMs) + " ms");
 }
 
 /// Sends what is left of the write buffer until the socket would block. Answers the error text.
@@ -343,7 +336,7 @@ bool Engine::checkTimeouts(const Connection& connection) {
     }
     close(connection);
     for (const auto& context : taken) {
-        context->completion->complete(timeoutResponse(context->timeoutMs));
+        context->completion->complete(HttpResponse::timeout(context->timeoutMs));
     }
     return true;
 }

@@ -15,7 +15,16 @@ HttpResponse::HttpResponse(std::int32_t statusCode, std::string statusMessage, H
 }
 
 HttpResponse HttpResponse::failure(std::string message, std::int32_t statusCode) {
-    return HttpResponse(statusCode, std::move(message), {}, {});
+    HttpResponse response(statusCode, std::move(message), {}, {});
+    response.outcome = Outcome::Failed;
+    return response;
+}
+
+HttpResponse HttpResponse::timeout(std::int32_t timeoutMs) {
+    HttpResponse response(408, kRequestTimeoutMessage, {},
+                          "Request timed out after " + std::to_string(timeoutMs) + " ms");
+    response.outcome = Outcome::TimedOut;
+    return response;
 }
 
 std::string HttpResponse::getHeader(std::string_view name) const {

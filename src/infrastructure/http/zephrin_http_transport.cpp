@@ -1,6 +1,5 @@
 #include "infrastructure/http/zephrin_http_transport.hpp"
 
-#include <zephrin/async_http_client.hpp>
 #include <zephrin/config.hpp>
 #include <zephrin/http_response.hpp>
 #include <zephrin/tls.hpp>
@@ -19,8 +18,6 @@ namespace {
 using application::port::HttpMethod;
 using application::port::HttpTransportRequest;
 using application::port::HttpTransportResponse;
-
-constexpr const char* kTimeoutBodyPrefix = "Request timed out after ";
 
 bool isServerRelative(const std::string& path) {
     return !path.empty() && path[0] == '/' && path.rfind("//", 0) != 0 &&
@@ -82,12 +79,6 @@ std::shared_ptr<zephrin::ZephrinConfig> makeZephrinConfig(
     return settings;
 }
 
-bool isLocalTimeout(const zephrin::HttpResponse& response) {
-    return response.statusCode == 408 && response.headers.empty() &&
-           response.statusMessage == zephrin::kRequestTimeoutMessage &&
-           response.rawBody.rfind(kTimeoutBodyPrefix, 0) == 0;
-}
-
 struct ZephrinHttpTransport::Impl {
     std::string baseUrl;
     std::shared_ptr<zephrin::ZephrinConfig> zephrinConfig;
@@ -130,13 +121,13 @@ HttpTransportResponse ZephrinHttpTransport::send(const HttpTransportRequest& req
     const zephrin::HttpResponse response = builder.execute();
 
     HttpTransportResponse result;
-    result.statusCode = response.statusCode;
-    if (response.statusCode == 0) {
-        return result;  // the failure text stays inside the library
+    if (response.outcome == zephrin::Outcome::Failed) {
+        return result;  // status 0; the failure text stays inside the library
     }
+    result.statusCode = response.statusCode;
     result.headers = response.headers;
     result.body = response.body();
-    result.timedOut = isLocalTimeout(response);
+    result.timedOut = response.outcome == zephrin::Outcome::TimedOut;
     return result;
 }
 

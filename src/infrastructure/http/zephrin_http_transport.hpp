@@ -8,7 +8,6 @@
 
 namespace zephrin {
 class ZephrinConfig;
-struct HttpResponse;
 }  // namespace zephrin
 
 namespace velmora::velm::infrastructure::http {
@@ -21,12 +20,6 @@ inline constexpr const char* kUserAgent = "Velm/" VELM_VERSION;
 /// std::invalid_argument when the timeout does not fit the library, and the TLS context's
 /// std::runtime_error.
 std::shared_ptr<zephrin::ZephrinConfig> makeZephrinConfig(const velm::config::ClientConfig& config);
-
-/// Whether `response` is the library's own report of a passed deadline rather than a 408 sent
-/// by a server: the library's timeout carries status 408, the message "Request Timeout", no
-/// header at all and the body "Request timed out after N ms", while a server's reply always
-/// brings at least one header for its framing.
-bool isLocalTimeout(const zephrin::HttpResponse& response);
 
 /// HttpTransport over the Zephrin library: server-relative requests on the configured origin.
 class ZephrinHttpTransport : public application::port::HttpTransport {

@@ -11,7 +11,6 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <zephrin/async_http_client.hpp>
 #include <zephrin/config.hpp>
 #include <zephrin/http_response.hpp>
 #include <zephrin/tls.hpp>
@@ -235,20 +234,6 @@ TEST(ZephrinHttpTransportTest, ServersOwn408IsNotALocalTimeout) {
 
     EXPECT_EQ(response.statusCode, 408);
     EXPECT_FALSE(response.timedOut);
-}
-
-TEST(LocalTimeoutTest, TellsTheLibrarysTimeoutFromAServersReply) {
-    const zephrin::HttpResponse local(408, zephrin::kRequestTimeoutMessage, {},
-                                      "Request timed out after 30000 ms");
-    EXPECT_TRUE(isLocalTimeout(local));
-
-    // A server copying the text still sends headers; or it differs in message or body.
-    EXPECT_FALSE(isLocalTimeout(zephrin::HttpResponse(
-        408, "Request Timeout", {{"Content-Length", "31"}}, "Request timed out after 30000 ms")));
-    EXPECT_FALSE(isLocalTimeout(zephrin::HttpResponse(408, "Request Time-out", {}, "")));
-    EXPECT_FALSE(isLocalTimeout(zephrin::HttpResponse(408, "Request Timeout", {}, "")));
-    EXPECT_FALSE(isLocalTimeout(
-        zephrin::HttpResponse(0, "Request Timeout", {}, "Request timed out after 1 ms")));
 }
 
 struct RefusedCase {

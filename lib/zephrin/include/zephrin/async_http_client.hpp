@@ -1,8 +1,6 @@
 #pragma once
 
-#include <cstdint>
 #include <memory>
-#include <string>
 
 #include <zephrin/config.hpp>
 #include <zephrin/http_client.hpp>
@@ -11,23 +9,6 @@ namespace zephrin {
 
 namespace detail {
 class Engine;
-}
-
-/// The status message of the synthetic response delivered when a request's deadline passes.
-///
-/// A passed deadline is delivered as status 408 with exactly this message, an EMPTY header map
-/// and the body "Request timed out after <timeoutMs> ms", where <timeoutMs> is the request's own
-/// `timeoutMs` in decimal. A 408 sent by a server keeps the headers it was sent with; only a
-/// server that sends no header at all (framing the message by closing the connection), this
-/// exact reason phrase and this exact body could look the same. Use isSyntheticTimeout().
-inline constexpr const char* kRequestTimeoutMessage = "Request Timeout";
-
-/// Whether `response` is the engine's synthetic deadline response for a request whose
-/// `timeoutMs` was `timeoutMs` (status, message, empty headers and body all as above).
-inline bool isSyntheticTimeout(const HttpResponse& response, std::int32_t timeoutMs) {
-    return response.statusCode == 408 && response.headers.empty() &&
-           response.statusMessage == kRequestTimeoutMessage &&
-           response.rawBody == "Request timed out after " + std::to_string(timeoutMs) + " ms";
 }
 
 /// The engine behind HttpClient: every request runs asynchronously.

@@ -9,7 +9,15 @@ namespace zephrin {
 
 enum class ContentEncoding : int { None = 0, Gzip = 1, Deflate = 2 };
 
-/// One response. Library failures are responses with status 0 whose message is the error text.
+/// How a request ended: with a server's answer, with a failure of the library (the status
+/// message says why), or with the request's own deadline passing.
+enum class Outcome : int { Answered = 0, Failed = 1, TimedOut = 2 };
+
+/// The status message of the response that reports a passed deadline.
+inline constexpr const char* kRequestTimeoutMessage = "Request Timeout";
+
+/// One response. Library failures are responses with status 0 whose message is the error text;
+/// `outcome` tells them, and a passed deadline, from a server's answer.
 ///
 /// body() decodes gzip and deflate lazily and caches the result, so it must not be called on
 /// the same object from two threads at once.
@@ -19,8 +27,11 @@ struct HttpResponse {
     HttpResponse(std::int32_t statusCode, std::string statusMessage, HeaderMap headers,
                  std::string rawBody);
 
-    /// A failure response: no headers, no body.
+    /// A failure response: outcome Failed, no headers, no body.
     static HttpResponse failure(std::string message, std::int32_t statusCode = 0);
+    /// A passed deadline: outcome TimedOut, status 408, kRequestTimeoutMessage, no headers and
+    /// the body "Request timed out after <timeoutMs> ms".
+    static HttpResponse timeout(std::int32_t timeoutMs);
 
     /// The first header in map order whose name equals `name` ignoring ASCII case, or "".
     std::string getHeader(std::string_view name) const;
@@ -39,6 +50,7 @@ struct HttpResponse {
     mutable std::string decodedBody;
     mutable bool decoded = false;
     ContentEncoding contentEncoding = ContentEncoding::None;
+    Outcome outcome = Outcome::Answered;
 };
 
 /// The encoding named first in a content-encoding value, lower-cased ("gzip" or "deflate").

@@ -59,11 +59,24 @@ TEST(HttpResponseHeaders, ContentEncodingDetection) {
 
 TEST(HttpResponseHeaders, FailureResponseHasNoHeadersOrBody) {
     const HttpResponse failure = HttpResponse::failure("Connection refused");
+    EXPECT_EQ(failure.outcome, Outcome::Failed);
     EXPECT_EQ(failure.statusCode, 0);
     EXPECT_EQ(failure.statusMessage, "Connection refused");
     EXPECT_TRUE(failure.headers.empty());
     EXPECT_TRUE(failure.body().empty());
     EXPECT_EQ(HttpResponse::failure("Request timeout", 408).statusCode, 408);
+}
+
+TEST(HttpResponseHeaders, TimeoutResponseIsTypedAndCarriesTheDeadline) {
+    const HttpResponse timeout = HttpResponse::timeout(1500);
+    EXPECT_EQ(timeout.outcome, Outcome::TimedOut);
+    EXPECT_EQ(timeout.statusCode, 408);
+    EXPECT_EQ(timeout.statusMessage, "Request Timeout");
+    EXPECT_TRUE(timeout.headers.empty());
+    EXPECT_EQ(timeout.body(), "Request timed out after 1500 ms");
+    // A server's answer, even one that copies the text, is an answer.
+    EXPECT_EQ(HttpResponse(408, "Request Timeout", {}, "Request timed out after 1500 ms").outcome,
+              Outcome::Answered);
 }
 
 TEST(HeaderHelpers, MatchNamesIgnoringAsciiCaseOnly) {

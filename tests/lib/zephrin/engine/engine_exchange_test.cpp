@@ -19,6 +19,7 @@ struct ExchangeCase {
     int wantStatus;
     const char* wantMessage;  // nullptr: not checked
     const char* wantBody;     // decoded body; nullptr: not checked
+    Outcome wantOutcome = Outcome::Answered;
 };
 
 class ExchangeTableTest : public EngineExchangeTest,
@@ -28,6 +29,7 @@ TEST_P(ExchangeTableTest, DeliversTheOutcome) {
     const auto& c = GetParam();
     const auto response = client->execute(get(server.url(c.path)));
     EXPECT_EQ(response.statusCode, c.wantStatus);
+    EXPECT_EQ(response.outcome, c.wantOutcome);
     if (c.wantMessage != nullptr) {
         EXPECT_EQ(response.statusMessage, c.wantMessage);
     }
@@ -37,6 +39,7 @@ TEST_P(ExchangeTableTest, DeliversTheOutcome) {
 }
 
 constexpr const char* closedEarly = "Connection closed before complete HTTP response";
+constexpr Outcome failed = Outcome::Failed;
 
 INSTANTIATE_TEST_SUITE_P(
     Server, ExchangeTableTest,
@@ -45,9 +48,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ExchangeCase{"Gzip", "/gzip", 200, "OK", "compressed payload"},
                     ExchangeCase{"UntilClose", "/eof", 200, "OK", "until the end"},
                     ExchangeCase{"ConnectionClose", "/close", 200, "OK", "bye"},
-                    ExchangeCase{"ClosedMidBody", "/cut", 0, closedEarly, ""},
-                    ExchangeCase{"BadChunkThenClose", "/badchunk", 0, closedEarly, ""},
-                    ExchangeCase{"HalfClosedMidHead", "/halfclose", 0, closedEarly, ""},
+                    ExchangeCase{"ClosedMidBody", "/cut", 0, closedEarly, "", failed},
+                    ExchangeCase{"BadChunkThenClose", "/badchunk", 0, closedEarly, "", failed},
+                    ExchangeCase{"HalfClosedMidHead", "/halfclose", 0, closedEarly, "", failed},
                     ExchangeCase{"GarbageThenClose", "/garbage", 0, "", nullptr},
                     ExchangeCase{"MoreBytesThanAnnounced", "/overlong", 200, "OK", "hello"},
                     ExchangeCase{"UnsolicitedSecondResponse", "/unsolicited", 200, "OK", "asked"},

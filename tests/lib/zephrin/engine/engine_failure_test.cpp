@@ -25,7 +25,7 @@ void expectTimeout(const HttpResponse& response, int timeoutMs) {
     EXPECT_EQ(response.statusMessage, kRequestTimeoutMessage);
     EXPECT_TRUE(response.headers.empty());
     EXPECT_EQ(response.rawBody, "Request timed out after " + std::to_string(timeoutMs) + " ms");
-    EXPECT_TRUE(isSyntheticTimeout(response, timeoutMs));
+    EXPECT_EQ(response.outcome, Outcome::TimedOut);
 }
 
 TEST_F(EngineFailureTest, SilentServerEndsWithSyntheticTimeout) {
@@ -52,7 +52,7 @@ TEST_F(EngineFailureTest, ServerTimeoutResponseKeepsItsHeaders) {
     const auto response = client->execute(get(server.url("/redirect?status=408")));
     EXPECT_EQ(response.statusCode, 408);
     EXPECT_FALSE(response.headers.empty());
-    EXPECT_FALSE(isSyntheticTimeout(response, 5000));
+    EXPECT_EQ(response.outcome, Outcome::Answered);
 }
 
 TEST_F(EngineFailureTest, FullQueueCompletesOnTheCallersThread) {
