@@ -16,8 +16,8 @@ The request path picks the behaviour, so one server covers every case:
   /trickle?ms=N            sends "HTTP/1.1 200 OK..." one byte every N ms
   /redirect?status=S&to=L  status S with "Location: L" (L may be empty: no header)
   /chain?n=K&delay=MS      after MS ms, 302 to /chain?n=K-1 until K is 0, then 200
-  /garbage                 non-HTTP bytes, then closes
-  /badchunk                a chunked head with an unreadable chunk size, then closes
+  /garbage[?hold]          non-HTTP bytes, then closes (with hold: keeps the connection open)
+  /badchunk[?hold]         a chunked head with an unreadable chunk size, then closes (or holds)
   /reset                   reads the request, resets the connection
   /halfclose               sends half a head, shuts down its sending side, stays open
   /overlong                announces 5 body bytes and sends 12
@@ -139,10 +139,14 @@ def serve_connection(conn):
                     conn.sendall(response(200, "OK", b"end of chain", [tag]))
             elif path == "/garbage":
                 conn.sendall(b"\x00\x01garbage that is not HTTP\r\n\r\nmore garbage")
+                if "hold" in query:
+                    hang(conn)
                 return
             elif path == "/badchunk":
                 head = response(200, "OK", b"", [tag, ("Transfer-Encoding", "chunked")], length=False)
                 conn.sendall(head + b"zz\r\nnot a chunk\r\n")
+                if "hold" in query:
+                    hang(conn)
                 return
             elif path == "/reset":
                 conn.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))

@@ -1,5 +1,8 @@
 #include <zephrin/codec.hpp>
 
+#include <algorithm>
+#include <limits>
+
 #include "http_head.hpp"
 
 // Deciding where the first response in a connection's read buffer ends. The check runs again on
@@ -43,30 +46,81 @@ HeadFacts readHead(std::string_view head) {
     return facts;
 }
 
+bool isStatusLineSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r';
+}
+
+/// Whether the first bytes of a status line whose end has not arrived yet rule it out: it must
+/// begin "HTTP/1.0" or "HTTP/1.1" followed by white space.
+bool statusLineRuledOut(std::string_view partialLine) {
+    constexpr std::string_view prefix = "HTTP/1.";
+    const std::size_t compared = std::min(partialLine.size(), prefix.size());
+    if (partialLine.substr(0, compared) != prefix.substr(0, compared)) return true;
+    if (partialLine.size() > 7 && partialLine[7] != '0' && partialLine[7] != '1') return true;
+    return partialLine.size() > 8 && !isStatusLineSpace(partialLine[8]);
+}
+
+/// The status line as the response parser will read it is the head's first line, which lacks
+/// the final CR when the head ends right after it; the check below never depends on which.
+bool statusLineReadable(std::string_view lineWithoutLf) {
+    if (detail::parseStatusLine(lineWithoutLf).code != 0) return true;
+    return lineWithoutLf.size() >= 2 && lineWithoutLf.back() == '\r' &&
+           detail::parseStatusLine(lineWithoutLf.substr(0, lineWithoutLf.size() - 1)).code != 0;
+}
+
 }  // namespace
 
 bool isResponseComplete(std::string_view buffer, RequestMethod method, bool peerClosed,
                         ResponseFraming& framing) {
-    ResponseScanState state;
-    return isResponseComplete(buffer, method, peerClosed, framing, state);
+    return scanResponse(buffer, method, peerClosed, framing) == ResponseCompleteness::Complete;
 }
 
 bool isResponseComplete(std::string_view buffer, RequestMethod method, bool peerClosed,
                         ResponseFraming& framing, ResponseScanState& state) {
+    return scanResponse(buffer, method, peerClosed, framing, state) ==
+           ResponseCompleteness::Complete;
+}
+
+ResponseCompleteness scanResponse(std::string_view buffer, RequestMethod method, bool peerClosed,
+                                  ResponseFraming& framing) {
+    ResponseScanState state;
+    return scanResponse(buffer, method, peerClosed, framing, state);
+}
+
+ResponseCompleteness scanResponse(std::string_view buffer, RequestMethod method, bool peerClosed,
+                                  ResponseFraming& framing, ResponseScanState& state) {
     using Phase = ResponseScanState::Phase;
+    constexpr auto Incomplete = ResponseCompleteness::Incomplete;
     if (buffer.size() < state.scanned_) state.reset();
     state.scanned_ = buffer.size();
     framing = ResponseFraming{};
+    const auto malformed = [&state, &framing](const char* what) {
+        state.phase_ = Phase::Malformed;
+        state.malformation_ = what;
+        framing.malformation = what;
+        return ResponseCompleteness::Malformed;
+    };
+
+    if (state.phase_ == Phase::SeekingHead && !state.statusLineChecked_) {
+        const std::size_t lineEnd = buffer.find('\n', state.lineSearchFrom_);
+        if (lineEnd == std::string_view::npos) {
+            state.lineSearchFrom_ = buffer.size();
+            return statusLineRuledOut(buffer) ? malformed("invalid status line") : Incomplete;
+        }
+        if (!statusLineReadable(buffer.substr(0, lineEnd))) return malformed("invalid status line");
+        state.statusLineChecked_ = true;
+    }
 
     if (state.phase_ == Phase::SeekingHead) {
-        if (buffer.size() <= 3) return false;
+        if (buffer.size() <= 3) return Incomplete;
         const std::size_t blank = buffer.find(kBlankLine, state.searchFrom_);
         if (blank == std::string_view::npos) {
             state.searchFrom_ = resumePoint(state.searchFrom_, buffer.size(), kBlankLine);
-            return false;
+            return Incomplete;
         }
         state.headEnd_ = blank + kBlankLine.size();
         const HeadFacts head = readHead(buffer.substr(0, blank));
+        if (head.status == 0) return malformed("invalid status line");
         state.closeAfter_ = head.connectionClose;
         const bool bodiless = method == RequestMethod::HEAD ||
                               (head.status >= 100 && head.status <= 199) || head.status == 204 ||
@@ -83,7 +137,7 @@ bool isResponseComplete(std::string_view buffer, RequestMethod method, bool peer
                 detail::parseDecimalSize(*head.contentLength);
             // A length that cannot be read, or cannot be added to the head, never completes.
             if (!length || *length > SIZE_MAX - state.headEnd_) {
-                state.phase_ = Phase::Stalled;
+                return malformed("invalid Content-Length");
             } else {
                 state.phase_ = Phase::Sized;
                 state.messageLength_ = state.headEnd_ + static_cast<std::size_t>(*length);
@@ -94,22 +148,25 @@ bool isResponseComplete(std::string_view buffer, RequestMethod method, bool peer
     }
     framing.closeAfter = state.closeAfter_;
 
+    constexpr auto Complete = ResponseCompleteness::Complete;
     switch (state.phase_) {
         case Phase::SeekingHead:
-        case Phase::Stalled:
-            return false;
+            return Incomplete;
+        case Phase::Malformed:
+            framing.malformation = state.malformation_;
+            return ResponseCompleteness::Malformed;
         case Phase::Complete:
             framing.messageLength = state.messageLength_;
-            return true;
+            return Complete;
         case Phase::Sized:
-            if (buffer.size() < state.messageLength_) return false;
+            if (buffer.size() < state.messageLength_) return Incomplete;
             framing.messageLength = state.messageLength_;
-            return true;
+            return Complete;
         case Phase::UntilClose:
-            if (!peerClosed) return false;
+            if (!peerClosed) return Incomplete;
             framing.messageLength = buffer.size();
             framing.closeAfter = true;
-            return true;
+            return Complete;
         case Phase::Chunked:
             break;
     }
@@ -126,29 +183,31 @@ bool isResponseComplete(std::string_view buffer, RequestMethod method, bool peer
                 const std::size_t end = buffer.find(kBlankLine, state.searchFrom_);
                 if (end == std::string_view::npos) {
                     state.searchFrom_ = resumePoint(state.searchFrom_, size, kBlankLine);
-                    return false;
+                    return Incomplete;
                 }
                 state.messageLength_ = end + kBlankLine.size();
             }
             state.phase_ = Phase::Complete;
             framing.messageLength = state.messageLength_;
-            return true;
+            return Complete;
         }
 
         std::size_t dataEnd = state.chunkDataEnd_;
         if (dataEnd == 0) {
             const std::size_t line = state.chunkLine_;
-            if (size - line < 2) return false;
+            if (size - line < 2) return Incomplete;
             const std::size_t lineEnd = buffer.find(kCrlf, state.searchFrom_);
             if (lineEnd == std::string_view::npos) {
                 state.searchFrom_ = resumePoint(state.searchFrom_, size, kCrlf);
-                return false;
+                return Incomplete;
             }
             const detail::ChunkSize chunk =
                 detail::parseChunkSizeLine(buffer.substr(line, lineEnd - line));
-            if (chunk.status != detail::ChunkSizeStatus::Ok) {
-                state.phase_ = Phase::Stalled;
-                return false;
+            // The chunk decoder reads sizes of 32 bits at most; a larger one could only be
+            // refused after it had arrived.
+            if (chunk.status != detail::ChunkSizeStatus::Ok ||
+                chunk.value > std::numeric_limits<std::uint32_t>::max()) {
+                return malformed("invalid chunk size line");
             }
             const std::size_t dataBegin = lineEnd + kCrlf.size();
             if (chunk.value == 0) {
@@ -158,17 +217,13 @@ bool isResponseComplete(std::string_view buffer, RequestMethod method, bool peer
             }
             // Data plus its CRLF must fit in size_t, or the chunk can never arrive.
             if (chunk.value > SIZE_MAX - dataBegin - 2) {
-                state.phase_ = Phase::Stalled;
-                return false;
+                return malformed("invalid chunk size line");
             }
             dataEnd = dataBegin + static_cast<std::size_t>(chunk.value);
             state.chunkDataEnd_ = dataEnd;
         }
-        if (size < dataEnd || size - dataEnd < 2) return false;
-        if (buffer.substr(dataEnd, 2) != kCrlf) {
-            state.phase_ = Phase::Stalled;
-            return false;
-        }
+        if (size < dataEnd || size - dataEnd < 2) return Incomplete;
+        if (buffer.substr(dataEnd, 2) != kCrlf) return malformed("chunk data not followed by CRLF");
         state.chunkDataEnd_ = 0;
         state.chunkLine_ = dataEnd + 2;
         state.searchFrom_ = state.chunkLine_;

@@ -252,8 +252,15 @@ void Engine::processResponses(const Connection& connection, bool peerClosed) {
         while (!connection->pending.empty()) {
             ResponseFraming framing;
             const auto method = connection->pending.front()->request.method;
-            if (!isResponseComplete(connection->readBuffer, method, peerClosed, framing,
-                                    connection->scanState)) {
+            const auto scanned = scanResponse(connection->readBuffer, method, peerClosed, framing,
+                                              connection->scanState);
+            // A malformed response fails at once: waiting would only run into the deadline.
+            if (scanned == ResponseCompleteness::Malformed) {
+                failed = takeAllForFailure(*connection);
+                failureText = std::string("Failed to parse HTTP response: ") + framing.malformation;
+                break;
+            }
+            if (scanned == ResponseCompleteness::Incomplete) {
                 if (peerClosed) {
                     failed = takeAllForFailure(*connection);
                     failureText = "Connection closed before complete HTTP response";

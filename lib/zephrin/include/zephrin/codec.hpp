@@ -20,10 +20,19 @@ namespace zephrin {
 /// blank line and the body.
 std::string serializeRequest(const HttpRequest& request);
 
+/// What the front of a read buffer holds.
+enum class ResponseCompleteness {
+    Incomplete,  ///< a response may still complete as more bytes arrive
+    Complete,    ///< a whole response; ResponseFraming tells its length
+    Malformed,   ///< no number of further bytes can make a response of it
+};
+
 /// How the first complete response of a read buffer is framed.
 struct ResponseFraming {
     std::size_t messageLength = 0;  ///< bytes of the buffer that form the first response
     bool closeAfter = false;        ///< the connection must be closed after this response
+    /// Malformed only: what is wrong ("invalid status line", "invalid chunk size line", ...).
+    const char* malformation = "";
 };
 
 /// Remembers how far isResponseComplete has looked into one connection's read buffer, so that
@@ -40,11 +49,14 @@ class ResponseScanState {
     void reset() { *this = ResponseScanState{}; }
 
   private:
-    friend bool isResponseComplete(std::string_view, RequestMethod, bool, ResponseFraming&,
-                                   ResponseScanState&);
+    friend ResponseCompleteness scanResponse(std::string_view, RequestMethod, bool,
+                                             ResponseFraming&, ResponseScanState&);
 
-    enum class Phase { SeekingHead, Chunked, Sized, UntilClose, Complete, Stalled };
+    enum class Phase { SeekingHead, Chunked, Sized, UntilClose, Complete, Malformed };
     Phase phase_ = Phase::SeekingHead;
+    bool statusLineChecked_ = false;  ///< the status line is known to be good
+    std::size_t lineSearchFrom_ = 0;  ///< where the search for the status line's end resumes
+    const char* malformation_ = "";
     std::size_t scanned_ = 0;        ///< buffer size at the last call
     std::size_t searchFrom_ = 0;     ///< where the next terminator search resumes
     std::size_t headEnd_ = 0;        ///< first byte after the head's blank line
@@ -55,13 +67,23 @@ class ResponseScanState {
     bool closeAfter_ = false;
 };
 
-/// Whether `buffer` begins with a complete response to a request of `method`; on true `framing`
-/// tells its length and whether to close afterwards. `peerClosed` says the peer has closed the
-/// connection, which ends a response that has neither length nor chunking.
-bool isResponseComplete(std::string_view buffer, RequestMethod method, bool peerClosed,
-                        ResponseFraming& framing);
+/// Whether `buffer` begins with a complete response to a request of `method`, may still become
+/// one, or never can; on Complete `framing` tells its length and whether to close afterwards, on
+/// Malformed what is wrong. `peerClosed` says the peer has closed the connection, which ends a
+/// response that has neither length nor chunking. Malformed is final: a status line that
+/// parseResponse would not read (found as soon as its first bytes rule it out), a Content-Length
+/// without digits or beyond what a buffer can hold, a chunk-size line that is not hexadecimal
+/// or exceeds 32 bits, or chunk data not followed by CRLF.
+ResponseCompleteness scanResponse(std::string_view buffer, RequestMethod method, bool peerClosed,
+                                  ResponseFraming& framing);
 
 /// The same answer, resuming from `state` (see ResponseScanState for the contract).
+ResponseCompleteness scanResponse(std::string_view buffer, RequestMethod method, bool peerClosed,
+                                  ResponseFraming& framing, ResponseScanState& state);
+
+/// Whether scanResponse answers Complete.
+bool isResponseComplete(std::string_view buffer, RequestMethod method, bool peerClosed,
+                        ResponseFraming& framing);
 bool isResponseComplete(std::string_view buffer, RequestMethod method, bool peerClosed,
                         ResponseFraming& framing, ResponseScanState& state);
 

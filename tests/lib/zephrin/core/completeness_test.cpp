@@ -6,10 +6,14 @@
 namespace zephrin {
 namespace {
 
+constexpr auto kIncomplete = ResponseCompleteness::Incomplete;
+constexpr auto kComplete = ResponseCompleteness::Complete;
+constexpr auto kMalformed = ResponseCompleteness::Malformed;
+
 struct CompletenessCase {
     const char* name;
     std::string buffer;
-    bool complete;
+    ResponseCompleteness want;
     std::size_t messageLength = 0;
     bool closeAfter = false;
     RequestMethod method = RequestMethod::GET;
@@ -28,60 +32,76 @@ std::vector<CompletenessCase> completenessCases() {
     const auto head = [](const std::string& fields) { return kOkHead + fields + "\r\n\r\n"; };
     const auto chunkedWith = [](const std::string& body) { return kChunkedHead + body; };
     return {
-        {"ContentLengthExact", sized, true, sized.size()},
-        {"ContentLengthLeavesPipelinedBytes", sized + "HTTP/1.1 200 OK\r\n", true, sized.size()},
-        {"ContentLengthShort", sized.substr(0, sized.size() - 1), false},
-        {"ContentLengthZero", head("Content-Length: 0"), true, head("Content-Length: 0").size()},
-        {"ContentLengthDigitsUpToFirstNonDigit", head("Content-Length: 3xyz") + "abcdef", true,
+        {"ContentLengthExact", sized, kComplete, sized.size()},
+        {"ContentLengthLeavesPipelinedBytes", sized + "HTTP/1.1 200 OK\r\n", kComplete,
+         sized.size()},
+        {"ContentLengthShort", sized.substr(0, sized.size() - 1), kIncomplete},
+        {"ContentLengthZero", head("Content-Length: 0"), kComplete,
+         head("Content-Length: 0").size()},
+        {"ContentLengthDigitsUpToFirstNonDigit", head("Content-Length: 3xyz") + "abcdef", kComplete,
          head("Content-Length: 3xyz").size() + 3},
-        {"ContentLengthUnreadable", kOkHead + "Content-Length: abc\r\n\r\nabc", false},
+        {"ContentLengthUnreadable", kOkHead + "Content-Length: abc\r\n\r\nabc", kMalformed},
         {"ContentLengthNegative", kOkHead + "Content-Length: -1\r\n\r\n" + std::string(64, 'x'),
-         false},
+         kMalformed},
         {"ContentLengthBeyond64Bits", kOkHead + "Content-Length: 99999999999999999999\r\n\r\nabc",
-         false},
+         kMalformed},
         {"ContentLengthMaxDoesNotWrap", kOkHead + "Content-Length: 18446744073709551615\r\n\r\nabc",
-         false},
+         kMalformed},
         {"RepeatedContentLengthTakesTheLast",
-         head("Content-Length: 100\r\ncontent-length: 2") + "ab" + std::string(98, 'x'), true,
+         head("Content-Length: 100\r\ncontent-length: 2") + "ab" + std::string(98, 'x'), kComplete,
          head("Content-Length: 100\r\ncontent-length: 2").size() + 2},
-        {"HeaderNamesAreTrimmedAndLowerCased", head(" CONTENT-length : 2") + "abc", true,
+        {"HeaderNamesAreTrimmedAndLowerCased", head(" CONTENT-length : 2") + "abc", kComplete,
          head(" CONTENT-length : 2").size() + 2},
-        {"NoContentEndsAtHead", noContent + "HTTP/1.1 200 OK\r\n", true, noContent.size()},
-        {"NotModifiedEndsAtHead", notModified + "123456789", true, notModified.size()},
-        {"InformationalEndsAtHead", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200", true, 25},
-        {"HeadRequestEndsAtHead", head("Content-Length: 1000"), true,
+        {"NoContentEndsAtHead", noContent + "HTTP/1.1 200 OK\r\n", kComplete, noContent.size()},
+        {"NotModifiedEndsAtHead", notModified + "123456789", kComplete, notModified.size()},
+        {"InformationalEndsAtHead", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200", kComplete, 25},
+        {"HeadRequestEndsAtHead", head("Content-Length: 1000"), kComplete,
          head("Content-Length: 1000").size(), false, RequestMethod::HEAD},
-        {"UntilCloseWaitsForThePeer", kOkHead + "\r\nabc", false},
-        {"UntilCloseTakesEverything", kOkHead + "\r\nabc", true, kOkHead.size() + 5, true,
+        {"UntilCloseWaitsForThePeer", kOkHead + "\r\nabc", kIncomplete},
+        {"UntilCloseTakesEverything", kOkHead + "\r\nabc", kComplete, kOkHead.size() + 5, true,
          RequestMethod::GET, true},
-        {"ConnectionCloseAnyCase", head("Connection: Close \r\nContent-Length: 1") + "x", true,
+        {"ConnectionCloseAnyCase", head("Connection: Close \r\nContent-Length: 1") + "x", kComplete,
          head("Connection: Close \r\nContent-Length: 1").size() + 1, true},
         {"ConnectionCloseMustBeExact", head("Connection: close, te\r\nContent-Length: 1") + "x",
-         true, head("Connection: close, te\r\nContent-Length: 1").size() + 1, false},
-        {"TinyBuffer", "\r\n\r", false},
-        {"NoHeadTerminator", kOkHead + "Content-Length: 0\r\n", false},
-        {"GarbageStatusLineStillFramed", "garbage\r\nContent-Length: 1\r\n\r\nxy", true, 31},
-        {"BareEmptyLineEndsHeaders", kOkHead + "X: 1\n\nContent-Length: 3\r\n\r\nabc", false},
-        {"Chunked", chunked, true, chunked.size()},
-        {"ChunkedLeavesPipelinedBytes", chunked + "HTTP/1.1", true, chunked.size()},
-        {"ChunkedAmongOtherCodings", head("Transfer-Encoding: gzip, Chunked") + kChunkedBody, true,
-         head("Transfer-Encoding: gzip, Chunked").size() + kChunkedBody.size()},
-        {"ChunkExtensionIgnored", chunkedWith("4;name=value\r\nWiki\r\n0\r\n\r\n"), true,
+         kComplete, head("Connection: close, te\r\nContent-Length: 1").size() + 1, false},
+        {"TinyBuffer", "HTT", kIncomplete},
+        {"LeadingEmptyLine", "\r\n\r", kMalformed},
+        {"NoHeadTerminator", kOkHead + "Content-Length: 0\r\n", kIncomplete},
+        {"GarbageStatusLine", "garbage\r\nContent-Length: 1\r\n\r\nxy", kMalformed},
+        {"BareEmptyLineEndsHeaders", kOkHead + "X: 1\n\nContent-Length: 3\r\n\r\nabc", kIncomplete},
+        {"Chunked", chunked, kComplete, chunked.size()},
+        {"ChunkedLeavesPipelinedBytes", chunked + "HTTP/1.1", kComplete, chunked.size()},
+        {"ChunkedAmongOtherCodings", head("Transfer-Encoding: gzip, Chunked") + kChunkedBody,
+         kComplete, head("Transfer-Encoding: gzip, Chunked").size() + kChunkedBody.size()},
+        {"ChunkExtensionIgnored", chunkedWith("4;name=value\r\nWiki\r\n0\r\n\r\n"), kComplete,
          chunkedWith("4;name=value\r\nWiki\r\n0\r\n\r\n").size()},
-        {"ChunkSizeWithHexPrefixAndSpaces", chunkedWith(" 0xA \r\n0123456789\r\n0\r\n\r\n"), true,
-         chunkedWith(" 0xA \r\n0123456789\r\n0\r\n\r\n").size()},
-        {"ChunkedTrailers", chunkedWith("4\r\nWiki\r\n0\r\nX-Sum: 1\r\n\r\n") + "HTTP", true,
+        {"ChunkSizeWithHexPrefixAndSpaces", chunkedWith(" 0xA \r\n0123456789\r\n0\r\n\r\n"),
+         kComplete, chunkedWith(" 0xA \r\n0123456789\r\n0\r\n\r\n").size()},
+        {"ChunkedTrailers", chunkedWith("4\r\nWiki\r\n0\r\nX-Sum: 1\r\n\r\n") + "HTTP", kComplete,
          chunkedWith("4\r\nWiki\r\n0\r\nX-Sum: 1\r\n\r\n").size()},
-        {"ChunkedWithoutLastChunk", kChunkedHead + "4\r\nWiki\r\n", false},
-        {"ChunkDataShorterThanAnnounced", kChunkedHead + "a\r\nWiki\r\n0\r\n\r\n", false},
-        {"ChunkDataNotFollowedByCrlf", kChunkedHead + "2\r\nWiki\r\n0\r\n\r\n", false},
-        {"ChunkSizeNotHex", kChunkedHead + "zz\r\nWiki\r\n0\r\n\r\n", false},
-        {"ChunkSizeEmpty", kChunkedHead + "\r\nWiki\r\n0\r\n\r\n", false},
-        {"ChunkSizeNegative", kChunkedHead + "-1\r\nWiki\r\n0\r\n\r\n", false},
-        {"ChunkSizeOverflow", kChunkedHead + "1ffffffffffffffff\r\nWiki\r\n0\r\n\r\n", false},
-        {"ChunkSizeHugeDoesNotWrap", kChunkedHead + "ffffffffffffffff\r\nWiki\r\n0\r\n\r\n", false},
-        {"ChunkedIgnoresPeerClose", kChunkedHead + "4\r\nWi", false, 0, false, RequestMethod::GET,
-         true},
+        {"ChunkedWithoutLastChunk", kChunkedHead + "4\r\nWiki\r\n", kIncomplete},
+        {"ChunkDataShorterThanAnnounced", kChunkedHead + "a\r\nWiki\r\n0\r\n\r\n", kIncomplete},
+        {"ChunkDataNotFollowedByCrlf", kChunkedHead + "2\r\nWiki\r\n0\r\n\r\n", kMalformed},
+        {"ChunkSizeNotHex", kChunkedHead + "zz\r\nWiki\r\n0\r\n\r\n", kMalformed},
+        {"ChunkSizeEmpty", kChunkedHead + "\r\nWiki\r\n0\r\n\r\n", kMalformed},
+        {"ChunkSizeNegative", kChunkedHead + "-1\r\nWiki\r\n0\r\n\r\n", kMalformed},
+        {"ChunkSizeOverflow", kChunkedHead + "1ffffffffffffffff\r\nWiki\r\n0\r\n\r\n", kMalformed},
+        {"ChunkSizeHugeDoesNotWrap", kChunkedHead + "ffffffffffffffff\r\nWiki\r\n0\r\n\r\n",
+         kMalformed},
+        {"ChunkedIgnoresPeerClose", kChunkedHead + "4\r\nWi", kIncomplete, 0, false,
+         RequestMethod::GET, true},
+        {"StatusLineNotHttp", std::string("\0\1garbage\r\n\r\nmore", 17), kMalformed},
+        {"StatusLineOtherVersion", "HTTP/2 200 OK\r\nContent-Length: 0\r\n\r\n", kMalformed},
+        {"StatusLineNoSpaceAfterVersion", "HTTP/1.1200 OK\r\n\r\n", kMalformed},
+        {"StatusLineCodeNotDigits", "HTTP/1.1 2x0 OK\r\nContent-Length: 0\r\n\r\n", kMalformed},
+        {"StatusLineBareCarriageReturn", "HTTP/1.1 200 O\rK\r\nContent-Length: 0\r\n\r\n",
+         kMalformed},
+        {"StatusLineWithoutReason", "HTTP/1.0 200\r\nContent-Length: 0\r\n\r\n", kComplete, 35},
+        {"StatusLineEndingTheHeadKeepsOneCarriageReturn", "HTTP/1.1 200 OK\r\r\n\r\nabc", kComplete,
+         23, true, RequestMethod::GET, true},
+        {"ChunkSizeBeyond32Bits", kChunkedHead + "100000000\r\nWiki\r\n0\r\n\r\n", kMalformed},
+        {"MalformedEvenWhenThePeerClosed", kChunkedHead + "zz\r\n", kMalformed, 0, false,
+         RequestMethod::GET, true},
     };
 }
 
@@ -90,37 +110,49 @@ class ResponseCompleteness : public ::testing::TestWithParam<CompletenessCase> {
 TEST_P(ResponseCompleteness, WholeBuffer) {
     const CompletenessCase& c = GetParam();
     ResponseFraming framing;
-    ASSERT_EQ(isResponseComplete(c.buffer, c.method, c.peerClosed, framing), c.complete);
-    if (c.complete) {
+    ASSERT_EQ(scanResponse(c.buffer, c.method, c.peerClosed, framing), c.want);
+    EXPECT_EQ(std::string(framing.malformation).empty(), c.want != kMalformed);
+    if (c.want == kComplete) {
         EXPECT_EQ(framing.messageLength, c.messageLength);
         EXPECT_EQ(framing.closeAfter, c.closeAfter);
     }
+    EXPECT_EQ(isResponseComplete(c.buffer, c.method, c.peerClosed, framing), c.want == kComplete);
 }
 
 // Feeds the buffer one byte at a time through one scan state, as the engine does on every
-// arrival, and checks each answer against a fresh stateless scan of the same prefix.
+// arrival, and checks each answer against a fresh stateless scan of the same prefix. Malformed
+// is final: once a prefix is malformed, every longer one is too.
 TEST_P(ResponseCompleteness, ByteByByteWithScanState) {
     const CompletenessCase& c = GetParam();
     ResponseScanState state;
+    bool malformedBefore = false;
     for (std::size_t length = 1; length <= c.buffer.size(); ++length) {
         const std::string_view prefix(c.buffer.data(), length);
         const bool closed = c.peerClosed && length == c.buffer.size();
         ResponseFraming stateful;
         ResponseFraming fresh;
-        const bool resumed = isResponseComplete(prefix, c.method, closed, stateful, state);
-        ASSERT_EQ(resumed, isResponseComplete(prefix, c.method, closed, fresh)) << length;
-        if (resumed) {
+        const auto resumed = scanResponse(prefix, c.method, closed, stateful, state);
+        ASSERT_EQ(resumed, scanResponse(prefix, c.method, closed, fresh)) << length;
+        ASSERT_EQ(std::string(stateful.malformation), fresh.malformation) << length;
+        if (resumed == kComplete) {
             ASSERT_EQ(stateful.messageLength, fresh.messageLength) << length;
             ASSERT_EQ(stateful.closeAfter, fresh.closeAfter) << length;
             ASSERT_LE(stateful.messageLength, length);
         }
-        if (c.complete && !c.peerClosed) {
-            ASSERT_EQ(resumed, length >= c.messageLength) << length;
+        if (malformedBefore) {
+            ASSERT_EQ(resumed, kMalformed) << length;
+        }
+        malformedBefore = resumed == kMalformed;
+        if (c.want != kMalformed) {
+            ASSERT_NE(resumed, kMalformed) << length;
+        }
+        if (c.want == kComplete && !c.peerClosed) {
+            ASSERT_EQ(resumed == kComplete, length >= c.messageLength) << length;
         }
     }
     ResponseFraming framing;
-    ASSERT_EQ(isResponseComplete(c.buffer, c.method, c.peerClosed, framing, state), c.complete);
-    if (c.complete) {
+    ASSERT_EQ(scanResponse(c.buffer, c.method, c.peerClosed, framing, state), c.want);
+    if (c.want == kComplete) {
         EXPECT_EQ(framing.messageLength, c.messageLength);
     }
 }

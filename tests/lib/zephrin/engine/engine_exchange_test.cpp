@@ -39,6 +39,8 @@ TEST_P(ExchangeTableTest, DeliversTheOutcome) {
 }
 
 constexpr const char* closedEarly = "Connection closed before complete HTTP response";
+constexpr const char* badChunk = "Failed to parse HTTP response: invalid chunk size line";
+constexpr const char* badStatus = "Failed to parse HTTP response: invalid status line";
 constexpr Outcome failed = Outcome::Failed;
 
 INSTANTIATE_TEST_SUITE_P(
@@ -49,9 +51,12 @@ INSTANTIATE_TEST_SUITE_P(
                     ExchangeCase{"UntilClose", "/eof", 200, "OK", "until the end"},
                     ExchangeCase{"ConnectionClose", "/close", 200, "OK", "bye"},
                     ExchangeCase{"ClosedMidBody", "/cut", 0, closedEarly, "", failed},
-                    ExchangeCase{"BadChunkThenClose", "/badchunk", 0, closedEarly, "", failed},
+                    ExchangeCase{"BadChunkThenClose", "/badchunk", 0, badChunk, "", failed},
+                    // Held open, a malformed response still fails at once, not by its deadline.
+                    ExchangeCase{"BadChunkHeldOpen", "/badchunk?hold", 0, badChunk, "", failed},
                     ExchangeCase{"HalfClosedMidHead", "/halfclose", 0, closedEarly, "", failed},
-                    ExchangeCase{"GarbageThenClose", "/garbage", 0, "", nullptr},
+                    ExchangeCase{"GarbageThenClose", "/garbage", 0, badStatus, "", failed},
+                    ExchangeCase{"GarbageHeldOpen", "/garbage?hold", 0, badStatus, "", failed},
                     ExchangeCase{"MoreBytesThanAnnounced", "/overlong", 200, "OK", "hello"},
                     ExchangeCase{"UnsolicitedSecondResponse", "/unsolicited", 200, "OK", "asked"},
                     ExchangeCase{"NotFound", "/nothing-here", 404, "Not Found",
