@@ -1,11 +1,14 @@
 #pragma once
 
-#include "application/cli_application.hpp"
+#include "application/command_context.hpp"
 
 namespace velmora::velm::application {
 
-/// access catalog, capabilities and decision. A denied decision returns 4 after printing it.
-int runAccessCommand(CliApplication& application, const cli::ParsedCommand& command,
-                     const CommandStreams& streams);
+// access catalog, capabilities and decision: signed in; capabilities without --resource asks about
+// the active workspace.
+int accessCatalog(const CommandContext& context);
+int accessCapabilities(const CommandContext& context);
+/// Exits with 4 when the permission is denied.
+int accessDecision(const CommandContext& context);
 
 }  // namespace velmora::velm::application

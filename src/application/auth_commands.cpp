@@ -5,8 +5,8 @@
 #include <string>
 
 #include "application/browser_login.hpp"
+#include "application/cli_application.hpp"
 #include "application/prompts.hpp"
-#include "application/session.hpp"
 #include "application/sign_in.hpp"
 #include "application/signup_validation.hpp"
 #include "output/output_writer.hpp"
@@ -15,29 +15,21 @@
 namespace velmora::velm::application {
 namespace {
 
-using cli::CommandId;
-
-struct AuthContext {
-    CliApplication& application;
-    const cli::ParsedCommand& command;
-    const CommandStreams& streams;
-    const output::OutputWriter& writer;
-    const config::ResolvedClientConfig& session;
-};
-
-void finishSignIn(const AuthContext& context, const port::AuthSession& signedIn) {
-    recordSignIn(context.application.dependencies().profileService, context.session.profileName,
-                 context.session.config.serverUrl(), signedIn.accessToken);
+void finishSignIn(const CommandContext& context, const port::AuthSession& signedIn) {
+    recordSignIn(context.dependencies().profileService, context.session().profileName,
+                 context.session().config.serverUrl(), signedIn.accessToken);
     printSignedInUser(context.writer, signedIn.user);
 }
 
-int login(const AuthContext& context) {
+}  // namespace
+
+int authLogin(const CommandContext& context) {
     const auto& command = context.command;
     const auto email = command.option("email");
     const bool passwordFromStdin = command.hasFlag("password-stdin");
-    const config::ClientConfig anonymous = anonymousConfig(context.session.config);
+    const config::ClientConfig anonymous = anonymousConfig(context.session().config);
     if (!email && !passwordFromStdin) {
-        if (!context.application.dependencies().browserOpener) {
+        if (!context.dependencies().browserOpener) {
             throw std::invalid_argument(
                 "browser authentication is unavailable; use --email with --password-stdin");
         }
@@ -47,9 +39,9 @@ int login(const AuthContext& context) {
     if (!email) {
         throw std::invalid_argument("--email is required with --password-stdin");
     }
-    const std::string password =
-        passwordFromStdin ? promptLine(context.streams.in, context.streams.err, "")
-                          : context.application.dependencies().passwordReader("Password: ");
+    const std::string password = passwordFromStdin
+                                     ? promptLine(context.streams.in, context.streams.err, "")
+                                     : context.dependencies().passwordReader("Password: ");
     if (email->empty() || password.empty()) {
         throw std::invalid_argument("email and password are required");
     }
@@ -58,7 +50,7 @@ int login(const AuthContext& context) {
     return 0;
 }
 
-int signup(const AuthContext& context) {
+int authSignup(const CommandContext& context) {
     const auto& command = context.command;
     const auto& streams = context.streams;
     port::SignupRequest request;
@@ -68,7 +60,7 @@ int signup(const AuthContext& context) {
     if (command.hasFlag("password-stdin")) {
         request.password = readRemainingInput(streams.in);
     } else {
-        const auto& readPassword = context.application.dependencies().passwordReader;
+        const auto& readPassword = context.dependencies().passwordReader;
         request.password = readPassword("Password: ");
         if (readPassword("Confirm password: ") != request.password) {
             throw std::invalid_argument("password confirmation does not match");
@@ -86,46 +78,23 @@ int signup(const AuthContext& context) {
             "handle must have 4 to 40 letters, numbers, dots, underscores or hyphens");
     }
     const auto gateway =
-        context.application.acquireGateway(anonymousConfig(context.session.config));
+        context.application.acquireGateway(anonymousConfig(context.session().config));
     finishSignIn(context, gateway->signup(request).value);
     return 0;
 }
 
-int logout(const AuthContext& context) {
-    const std::string& profileName = context.session.profileName;
-    context.application.dependencies().profileService.removeAccessToken(profileName);
+int authLogout(const CommandContext& context) {
+    const std::string& profileName = context.session().profileName;
+    context.dependencies().profileService.removeAccessToken(profileName);
     context.writer.writeOutcome({{"authenticated", false}, {"profile", profileName}},
                                 "Logged out from profile " + profileName);
     return 0;
 }
 
-int whoami(const AuthContext& context) {
-    requireAccessToken(context.session.config);
-    const auto gateway = context.application.acquireGateway(context.session.config);
-    const auto current = gateway->getCurrentUser();
+int authWhoami(const CommandContext& context) {
+    const auto current = context.gateway().getCurrentUser();
     output::renderUser(context.writer, current.value, current.rawJson);
     return 0;
-}
-
-}  // namespace
-
-int runAuthCommand(CliApplication& application, const cli::ParsedCommand& command,
-                   const CommandStreams& streams) {
-    const output::OutputWriter writer(command, streams.out);
-    const config::ResolvedClientConfig session = application.resolveSession(command, false);
-    const AuthContext context{application, command, streams, writer, session};
-    switch (command.id) {
-        case CommandId::AuthLogin:
-            return login(context);
-        case CommandId::AuthSignup:
-            return signup(context);
-        case CommandId::AuthLogout:
-            return logout(context);
-        case CommandId::AuthWhoami:
-            return whoami(context);
-        default:
-            throw std::logic_error("unsupported Velm command");
-    }
 }
 
 }  // namespace velmora::velm::application

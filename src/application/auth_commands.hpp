@@ -1,11 +1,13 @@
 #pragma once
 
-#include "application/cli_application.hpp"
+#include "application/command_context.hpp"
 
 namespace velmora::velm::application {
 
-/// auth login, auth signup, auth logout and auth whoami.
-int runAuthCommand(CliApplication& application, const cli::ParsedCommand& command,
-                   const CommandStreams& streams);
+// auth login, signup and logout work signed in or not; whoami needs a token.
+int authLogin(const CommandContext& context);
+int authSignup(const CommandContext& context);
+int authLogout(const CommandContext& context);
+int authWhoami(const CommandContext& context);
 
 }  // namespace velmora::velm::application

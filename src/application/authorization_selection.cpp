@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "application/prompts.hpp"
+
 namespace velmora::velm::application {
 namespace {
 
@@ -68,6 +70,12 @@ port::Grant findGrant(port::VelmoraGateway& gateway, const std::string& organiza
         }
     }
     throw std::invalid_argument("authorization grant not found: " + std::string(grantId));
+}
+
+std::string authorizationOrganizationId(const CommandContext& context) {
+    return resolveAuthorizationOrganization(context.gateway(),
+                                            requiredOption(context.command, "organization"))
+        .id;
 }
 
 }  // namespace velmora::velm::application

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "application/command_context.hpp"
 #include "application/port/velmora_gateway.hpp"
 
 namespace velmora::velm::application {
@@ -21,5 +22,9 @@ port::Role resolveRole(port::VelmoraGateway& gateway, const std::string& organiz
 /// The organization's grant with exactly this identifier.
 port::Grant findGrant(port::VelmoraGateway& gateway, const std::string& organizationId,
                       std::string_view grantId);
+
+/// The identifier of the organization named by the required --organization of a role or grant
+/// command.
+std::string authorizationOrganizationId(const CommandContext& context);
 
 }  // namespace velmora::velm::application

@@ -5,20 +5,13 @@
 #include <ostream>
 
 #include "application/application_dependencies.hpp"
+#include "application/command_context.hpp"
 #include "cli/parsed_command.hpp"
 
 namespace velmora::velm::application {
 
-/// The streams of one command: results to `out`; prompts, notices and hidden-input newlines to
-/// `err`; answers from `in`.
-struct CommandStreams {
-    std::istream& in;
-    std::ostream& out;
-    std::ostream& err;
-};
-
-/// Runs one parsed command: answers help, version and completion itself and hands every other
-/// command to the use case of its family. Failures propagate to the caller.
+/// Runs one parsed command: looks up its handler, opens the session the handler needs and hands
+/// it one CommandContext. Failures propagate to the caller.
 class CliApplication {
   public:
     /// Throws std::invalid_argument when a factory, the password reader or the sleeper is empty.
@@ -43,6 +36,10 @@ class CliApplication {
     std::chrono::steady_clock::time_point now() const;
 
   private:
+    /// Opens what `need` asks for: settings, then the workspace requirement, then the token
+    /// check, then the gateway.
+    OpenedSession openSession(SessionNeed need, const cli::ParsedCommand& command) const;
+
     ApplicationDependencies dependencies_;
 };
 

@@ -1,11 +1,12 @@
 #pragma once
 
-#include "application/cli_application.hpp"
+#include "application/command_context.hpp"
 
 namespace velmora::velm::application {
 
-/// dashboard show, recent and pipelines: the active workspace's figures and recent activity.
-int runDashboardCommand(CliApplication& application, const cli::ParsedCommand& command,
-                        const CommandStreams& streams);
+// dashboard show, recent and pipelines; all need a workspace.
+int dashboardShow(const CommandContext& context);
+int dashboardRecent(const CommandContext& context);
+int dashboardPipelines(const CommandContext& context);
 
 }  // namespace velmora::velm::application

@@ -1,12 +1,18 @@
 #pragma once
 
-#include "application/cli_application.hpp"
+#include "application/command_context.hpp"
 
 namespace velmora::velm::application {
 
-/// agent list, enrollment-token and delete; target list, show, create, update, disable and
-/// enable, in the active workspace.
-int runDeploymentCommand(CliApplication& application, const cli::ParsedCommand& command,
-                         const CommandStreams& streams);
+// agent and target commands; all need a workspace.
+int agentList(const CommandContext& context);
+int agentEnrollmentToken(const CommandContext& context);
+int agentDelete(const CommandContext& context);
+int targetList(const CommandContext& context);
+int targetShow(const CommandContext& context);
+int targetCreate(const CommandContext& context);
+int targetUpdate(const CommandContext& context);
+int targetDisable(const CommandContext& context);
+int targetEnable(const CommandContext& context);
 
 }  // namespace velmora::velm::application

@@ -1,12 +1,15 @@
 #pragma once
 
-#include "application/cli_application.hpp"
+#include "application/command_context.hpp"
 
 namespace velmora::velm::application {
 
-/// grant list, create, update, revoke, effective and principals within one organization;
-/// definitions come from the file named by --file ("-" for standard input).
-int runGrantCommand(CliApplication& application, const cli::ParsedCommand& command,
-                    const CommandStreams& streams);
+// grant commands: signed in, inside the organization of --organization, resolved first.
+int grantList(const CommandContext& context);
+int grantCreate(const CommandContext& context);
+int grantUpdate(const CommandContext& context);
+int grantRevoke(const CommandContext& context);
+int grantEffective(const CommandContext& context);
+int grantPrincipals(const CommandContext& context);
 
 }  // namespace velmora::velm::application

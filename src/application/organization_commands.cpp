@@ -1,50 +1,46 @@
 #include "application/organization_commands.hpp"
 
-#include <stdexcept>
 #include <string>
 
 #include "application/selection.hpp"
-#include "application/unscoped_gateway.hpp"
 #include "output/organization_renderers.hpp"
 #include "output/output_writer.hpp"
 
 namespace velmora::velm::application {
+namespace {
 
-int runOrganizationCommand(CliApplication& application, const cli::ParsedCommand& command,
-                           const CommandStreams& streams) {
-    using cli::CommandId;
-    const output::OutputWriter writer(command, streams.out);
-    const UnscopedSession opened = openUnscopedSession(application, command);
-    port::VelmoraGateway& gateway = *opened.gateway;
-    switch (command.id) {
-        case CommandId::OrganizationList: {
-            const auto organizations = gateway.listOrganizations();
-            output::renderOrganizations(writer, organizations.value, organizations.rawJson);
-            return 0;
-        }
-        case CommandId::OrganizationShow: {
-            const auto selected = resolveOrganization(gateway, command.operand(0));
-            const auto organization = gateway.getOrganization(selected.id);
-            output::renderOrganization(writer, organization.value, organization.rawJson);
-            return 0;
-        }
-        case CommandId::OrganizationCreate: {
-            // An empty slug is sent as null, letting the service choose one.
-            const std::string slug(command.option("slug").value_or(""));
-            const auto created = gateway.createOrganization(std::string(command.operand(0)), slug);
-            output::renderOrganization(writer, created.value, created.rawJson);
-            return 0;
-        }
-        case CommandId::OrganizationRename: {
-            const auto selected = resolveOrganization(gateway, command.operand(0));
-            const auto renamed =
-                gateway.renameOrganization(selected.id, std::string(command.operand(1)));
-            output::renderOrganization(writer, renamed.value, renamed.rawJson);
-            return 0;
-        }
-        default:
-            throw std::logic_error("unsupported Velm command");
-    }
+void printOrganization(const CommandContext& context,
+                       const port::ApiResult<port::Organization>& organization) {
+    output::renderOrganization(context.writer, organization.value, organization.rawJson);
+}
+
+}  // namespace
+
+int organizationList(const CommandContext& context) {
+    const auto organizations = context.gateway().listOrganizations();
+    output::renderOrganizations(context.writer, organizations.value, organizations.rawJson);
+    return 0;
+}
+
+int organizationShow(const CommandContext& context) {
+    const auto selected = resolveOrganization(context.gateway(), context.operand(0));
+    printOrganization(context, context.gateway().getOrganization(selected.id));
+    return 0;
+}
+
+int organizationCreate(const CommandContext& context) {
+    // An empty slug is sent as null, letting the service choose one.
+    const std::string slug(context.command.option("slug").value_or(""));
+    printOrganization(context,
+                      context.gateway().createOrganization(std::string(context.operand(0)), slug));
+    return 0;
+}
+
+int organizationRename(const CommandContext& context) {
+    const auto selected = resolveOrganization(context.gateway(), context.operand(0));
+    printOrganization(context, context.gateway().renameOrganization(
+                                   selected.id, std::string(context.operand(1))));
+    return 0;
 }
 
 }  // namespace velmora::velm::application

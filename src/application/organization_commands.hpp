@@ -1,11 +1,13 @@
 #pragma once
 
-#include "application/cli_application.hpp"
+#include "application/command_context.hpp"
 
 namespace velmora::velm::application {
 
-/// organization list, show, create and rename.
-int runOrganizationCommand(CliApplication& application, const cli::ParsedCommand& command,
-                           const CommandStreams& streams);
+// organization commands: signed in, above any workspace.
+int organizationList(const CommandContext& context);
+int organizationShow(const CommandContext& context);
+int organizationCreate(const CommandContext& context);
+int organizationRename(const CommandContext& context);
 
 }  // namespace velmora::velm::application

@@ -1,23 +1,23 @@
 #include <optional>
 #include <string>
 
-#include "application/pipeline_command_context.hpp"
+#include "application/pipeline_commands.hpp"
 #include "application/run_log_follower.hpp"
 #include "application/selection.hpp"
 #include "output/run_renderers.hpp"
 
 namespace velmora::velm::application {
 
-int runPipelineRunCommand(const PipelineCommandContext& context) {
-    const port::Pipeline pipeline = resolvePipeline(context.gateway, context.command.operand(0));
-    port::ApiResult<port::Execution> run = context.gateway.startExecution(pipeline.id);
+int pipelineRun(const CommandContext& context) {
+    const port::Pipeline pipeline = resolvePipeline(context.gateway(), context.command.operand(0));
+    port::ApiResult<port::Execution> run = context.gateway().startExecution(pipeline.id);
     if (context.command.hasFlag("follow")) {
         const std::string runId = run.value.id;
-        const Sleeper& sleeper = context.application.dependencies().sleeper;
+        const Sleeper& sleeper = context.dependencies().sleeper;
         const bool showProgress = !context.writer.isJson() && !context.writer.isQuiet();
         std::optional<std::string> lastPrinted;
         while (true) {
-            run = context.gateway.getExecution(runId);
+            run = context.gateway().getExecution(runId);
             if (showProgress && lastPrinted != run.value.status) {
                 context.writer.writeLine("Run " + runId + ": " + run.value.status);
                 lastPrinted = run.value.status;

@@ -2,7 +2,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "application/pipeline_command_context.hpp"
+#include "application/pipeline_commands.hpp"
 #include "application/pipeline_source_file.hpp"
 #include "application/port/api_error.hpp"
 #include "application/prompts.hpp"
@@ -12,7 +12,6 @@
 namespace velmora::velm::application {
 namespace {
 
-using cli::CommandId;
 using port::Pipeline;
 using port::PullRequest;
 
@@ -23,14 +22,8 @@ std::string optionOrEmpty(const cli::ParsedCommand& command, std::string_view na
     return value ? std::string(*value) : std::string();
 }
 
-std::string readSourceOption(const PipelineCommandContext& context) {
+std::string readSourceOption(const CommandContext& context) {
     return readPipelineSource(requiredOption(context.command, "file"), context.streams.in);
-}
-
-int validateSource(const PipelineCommandContext& context) {
-    const auto validation = context.gateway.validatePipelineSource(readSourceOption(context));
-    output::renderSourceValidation(context.writer, validation.value, validation.rawJson);
-    return validation.value.valid ? 0 : 1;
 }
 
 std::string pullRequestLine(std::string_view verb, const PullRequest& pull) {
@@ -38,8 +31,8 @@ std::string pullRequestLine(std::string_view verb, const PullRequest& pull) {
            pull.sourceBranch + ")";
 }
 
-int printPullRequestOutcome(const PipelineCommandContext& context,
-                            const port::ApiResult<PullRequest>& pull, std::string_view verb) {
+int printPullRequestOutcome(const CommandContext& context, const port::ApiResult<PullRequest>& pull,
+                            std::string_view verb) {
     if (context.writer.isJson()) {
         context.writer.writeJson(pull.rawJson);
     } else {
@@ -50,7 +43,7 @@ int printPullRequestOutcome(const PipelineCommandContext& context,
 
 /// The diagnostics of a commit the service refused as invalid source, printed as a failed
 /// validation. A body that is not JSON fails with the parser's own error.
-int printRefusedCommit(const PipelineCommandContext& context, const ApiError& refusal) {
+int printRefusedCommit(const CommandContext& context, const ApiError& refusal) {
     const nlohmann::json body = nlohmann::json::parse(refusal.responseBody());
     port::SourceValidation validation;
     nlohmann::json diagnostics = nlohmann::json::array();
@@ -76,14 +69,14 @@ int printRefusedCommit(const PipelineCommandContext& context, const ApiError& re
     return 1;
 }
 
-int commitDirectly(const PipelineCommandContext& context, const Pipeline& pipeline,
+int commitDirectly(const CommandContext& context, const Pipeline& pipeline,
                    const std::string& source) {
-    const auto editor = context.gateway.getPipelineEditor(pipeline.id);
+    const auto editor = context.gateway().getPipelineEditor(pipeline.id);
     port::ApiResult<port::PipelineEditorState> committed;
     try {
-        committed = context.gateway.commitPipelineSource(pipeline.id, source,
-                                                         optionOrEmpty(context.command, "message"),
-                                                         editor.value.commitSha.value_or(""));
+        committed = context.gateway().commitPipelineSource(
+            pipeline.id, source, optionOrEmpty(context.command, "message"),
+            editor.value.commitSha.value_or(""));
     } catch (const ApiError& error) {
         if (error.httpStatus() != kUnprocessableEntity) {
             throw;
@@ -102,7 +95,15 @@ int commitDirectly(const PipelineCommandContext& context, const Pipeline& pipeli
     return 0;
 }
 
-int updateSource(const PipelineCommandContext& context) {
+}  // namespace
+
+int pipelineValidate(const CommandContext& context) {
+    const auto validation = context.gateway().validatePipelineSource(readSourceOption(context));
+    output::renderSourceValidation(context.writer, validation.value, validation.rawJson);
+    return validation.value.valid ? 0 : 1;
+}
+
+int pipelineUpdate(const CommandContext& context) {
     const cli::ParsedCommand& command = context.command;
     const bool openPullRequest = command.hasFlag("pr");
     const auto pullRequestId = command.option("pull-request");
@@ -116,16 +117,16 @@ int updateSource(const PipelineCommandContext& context) {
             "use either --pr to open a pull request or --pull-request to add a commit to one");
     }
     const std::string source = readSourceOption(context);
-    const Pipeline pipeline = resolvePipeline(context.gateway, command.operand(0));
+    const Pipeline pipeline = resolvePipeline(context.gateway(), command.operand(0));
     if (pullRequestId) {
-        const auto pull = context.gateway.updatePipelinePullRequest(
+        const auto pull = context.gateway().updatePipelinePullRequest(
             pipeline.id, std::string(*pullRequestId), optionOrEmpty(command, "message"), source);
         return printPullRequestOutcome(context, pull, "Committed to");
     }
     if (openPullRequest) {
         const auto title =
             command.option("title") ? command.option("title") : command.option("message");
-        const auto pull = context.gateway.createPipelinePullRequest(
+        const auto pull = context.gateway().createPipelinePullRequest(
             pipeline.id, title ? std::string(*title) : std::string(),
             optionOrEmpty(command, "description"), optionOrEmpty(command, "branch"), source);
         return printPullRequestOutcome(context, pull, "Opened");
@@ -133,9 +134,9 @@ int updateSource(const PipelineCommandContext& context) {
     return commitDirectly(context, pipeline, source);
 }
 
-int exportSource(const PipelineCommandContext& context) {
-    const Pipeline pipeline = resolvePipeline(context.gateway, context.command.operand(0));
-    const auto editor = context.gateway.getPipelineEditor(pipeline.id);
+int pipelineExport(const CommandContext& context) {
+    const Pipeline pipeline = resolvePipeline(context.gateway(), context.command.operand(0));
+    const auto editor = context.gateway().getPipelineEditor(pipeline.id);
     const std::string& source = editor.value.validSource;
     if (const auto file = context.command.option("file")) {
         const std::string path(*file);
@@ -161,21 +162,6 @@ int exportSource(const PipelineCommandContext& context) {
         context.streams.out << '\n';
     }
     return 0;
-}
-
-}  // namespace
-
-int runPipelineSourceCommand(const PipelineCommandContext& context) {
-    switch (context.command.id) {
-        case CommandId::PipelineValidate:
-            return validateSource(context);
-        case CommandId::PipelineUpdate:
-            return updateSource(context);
-        case CommandId::PipelineExport:
-            return exportSource(context);
-        default:
-            throw std::logic_error("unsupported Velm command");
-    }
 }
 
 }  // namespace velmora::velm::application

@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <stdexcept>
 #include <string>
 
+#include "application/confirmed_change.hpp"
 #include "application/prompts.hpp"
 #include "output/output_writer.hpp"
 #include "output/profile_renderers.hpp"
@@ -12,58 +12,54 @@
 namespace velmora::velm::application {
 namespace {
 
-using cli::CommandId;
-
 bool isActive(const config::ProfileService& profiles, const std::string& name) {
     const auto active = profiles.activeProfileName();
     return active && *active == name;
 }
 
+void printProfile(const CommandContext& context, const port::Profile& profile) {
+    const config::ProfileService& profiles = context.dependencies().profileService;
+    output::renderProfile(context.writer, profile, isActive(profiles, profile.name));
+}
+
 }  // namespace
 
-int runProfileCommand(CliApplication& application, const cli::ParsedCommand& command,
-                      const CommandStreams& streams) {
-    const output::OutputWriter writer(command, streams.out);
-    config::ProfileService& profiles = application.dependencies().profileService;
-    switch (command.id) {
-        case CommandId::ProfileList:
-            output::renderProfiles(writer, profiles.listProfiles(), profiles.activeProfileName());
-            return 0;
-        case CommandId::ProfileShow: {
-            std::optional<std::string> name;
-            if (const auto selected = command.option("profile")) {
-                name = std::string(*selected);
-            }
-            const auto profile = profiles.resolveProfile(name);
-            output::renderProfile(writer, profile, isActive(profiles, profile.name));
-            return 0;
-        }
-        case CommandId::ProfileCreate: {
-            const auto profile = profiles.createProfile(
-                std::string(command.operand(0)), std::string(requiredOption(command, "server")));
-            output::renderProfile(writer, profile, isActive(profiles, profile.name));
-            return 0;
-        }
-        case CommandId::ProfileUse: {
-            const std::string name(command.operand(0));
-            profiles.useProfile(name);
-            writer.writeOutcome({{"active", true}, {"profile", name}}, "Active profile: " + name);
-            return 0;
-        }
-        case CommandId::ProfileDelete: {
-            const std::string name(command.operand(0));
-            if (!confirmDestructive(command, streams.in, streams.err,
-                                    "Delete profile '" + name + "'?")) {
-                writer.writeLine("Profile deletion cancelled");
-                return 0;
-            }
-            profiles.deleteProfile(name);
-            writer.writeOutcome({{"deleted", true}, {"profile", name}}, "Deleted profile " + name);
-            return 0;
-        }
-        default:
-            throw std::logic_error("unsupported Velm command");
+int profileList(const CommandContext& context) {
+    const config::ProfileService& profiles = context.dependencies().profileService;
+    output::renderProfiles(context.writer, profiles.listProfiles(), profiles.activeProfileName());
+    return 0;
+}
+
+int profileShow(const CommandContext& context) {
+    std::optional<std::string> name;
+    if (const auto selected = context.command.option("profile")) {
+        name = std::string(*selected);
     }
+    printProfile(context, context.dependencies().profileService.resolveProfile(name));
+    return 0;
+}
+
+int profileCreate(const CommandContext& context) {
+    printProfile(context, context.dependencies().profileService.createProfile(
+                              std::string(context.operand(0)),
+                              std::string(requiredOption(context.command, "server"))));
+    return 0;
+}
+
+int profileUse(const CommandContext& context) {
+    const std::string name(context.operand(0));
+    context.dependencies().profileService.useProfile(name);
+    context.writer.writeOutcome({{"active", true}, {"profile", name}}, "Active profile: " + name);
+    return 0;
+}
+
+int profileDelete(const CommandContext& context) {
+    const std::string name(context.operand(0));
+    return runConfirmedChange(
+        context, "Delete profile '" + name + "'?", "Profile deletion cancelled", [&] {
+            context.dependencies().profileService.deleteProfile(name);
+            return ChangeOutcome{{{"deleted", true}, {"profile", name}}, "Deleted profile " + name};
+        });
 }
 
 }  // namespace velmora::velm::application

@@ -1,11 +1,14 @@
 #pragma once
 
-#include "application/cli_application.hpp"
+#include "application/command_context.hpp"
 
 namespace velmora::velm::application {
 
-/// profile list, use, show, create and delete: local only, no session and no service call.
-int runProfileCommand(CliApplication& application, const cli::ParsedCommand& command,
-                      const CommandStreams& streams);
+// profile list, use, show, create and delete: local only, no session and no service call.
+int profileList(const CommandContext& context);
+int profileUse(const CommandContext& context);
+int profileShow(const CommandContext& context);
+int profileCreate(const CommandContext& context);
+int profileDelete(const CommandContext& context);
 
 }  // namespace velmora::velm::application

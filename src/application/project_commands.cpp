@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "application/project_session.hpp"
+#include "application/confirmed_change.hpp"
 #include "application/prompts.hpp"
 #include "application/selection.hpp"
 #include "output/output_writer.hpp"
@@ -13,16 +13,9 @@
 namespace velmora::velm::application {
 namespace {
 
-using cli::CommandId;
-
-struct ProjectContext {
-    const cli::ParsedCommand& command;
-    const CommandStreams& streams;
-    const output::OutputWriter& writer;
-    port::VelmoraGateway& gateway;
-
-    port::Project operandProject() const { return resolveProject(gateway, command.operand(0)); }
-};
+port::Project operandProject(const CommandContext& context) {
+    return resolveProject(context.gateway(), context.operand(0));
+}
 
 std::optional<bool> boolOption(const cli::ParsedCommand& command, std::string_view name) {
     if (const auto value = command.option(name)) {
@@ -83,8 +76,65 @@ bool equalsIgnoringAsciiCase(std::string_view left, std::string_view right) {
     return true;
 }
 
-int listActions(const ProjectContext& context) {
-    auto actions = context.gateway.listActions();
+}  // namespace
+
+int projectList(const CommandContext& context) {
+    const auto projects = context.gateway().listProjects();
+    output::renderProjects(context.writer, projects.value, projects.rawJson);
+    return 0;
+}
+
+int projectShow(const CommandContext& context) {
+    const auto project = context.gateway().getProject(operandProject(context).id);
+    output::renderProject(context.writer, project.value, project.rawJson);
+    return 0;
+}
+
+int projectCreate(const CommandContext& context) {
+    const auto project = context.gateway().createProject(std::string(context.operand(0)),
+                                                         context.command.hasFlag("git"));
+    output::renderProject(context.writer, project.value, project.rawJson);
+    return 0;
+}
+
+int projectUpdate(const CommandContext& context) {
+    const std::string projectId = operandProject(context).id;
+    const auto project =
+        context.gateway().updateProject(projectId, projectUpdateOf(context.command));
+    output::renderProject(context.writer, project.value, project.rawJson);
+    return 0;
+}
+
+int projectDelete(const CommandContext& context) {
+    const port::Project project = operandProject(context);
+    return runConfirmedChange(context, "Delete project '" + project.name + "'?",
+                              "Project deletion cancelled", [&] {
+                                  context.gateway().deleteProject(project.id);
+                                  return ChangeOutcome{{{"deleted", true}, {"id", project.id}},
+                                                       "Deleted project " + project.name};
+                              });
+}
+
+int repositoryShow(const CommandContext& context) {
+    return projectShow(context);
+}
+
+int repositoryEnable(const CommandContext& context) {
+    const auto project = context.gateway().enableGitRepository(operandProject(context).id);
+    output::renderProject(context.writer, project.value, project.rawJson);
+    return 0;
+}
+
+int repositoryTree(const CommandContext& context) {
+    const std::string projectId = operandProject(context).id;
+    const auto tree = context.gateway().listRepositoryTree(
+        projectId, std::string(context.command.option("path").value_or("")));
+    output::renderRepositoryTree(context.writer, tree.value, tree.rawJson);
+    return 0;
+}
+
+int actionList(const CommandContext& context) {
+    auto actions = context.gateway().listActions();
     const auto category = context.command.option("category");
     if (!category) {
         output::renderActions(context.writer, actions.value, actions.rawJson);
@@ -102,84 +152,11 @@ int listActions(const ProjectContext& context) {
     return 0;
 }
 
-int showAction(const ProjectContext& context) {
-    const auto actions = context.gateway.listActions();
-    const port::Action action = selectOne(actions.value, context.command.operand(0), "action");
+int actionShow(const CommandContext& context) {
+    const auto actions = context.gateway().listActions();
+    const port::Action action = selectOne(actions.value, context.operand(0), "action");
     output::renderAction(context.writer, action, output::toCompactJson(actionJson(action)));
     return 0;
-}
-
-int deleteProject(const ProjectContext& context) {
-    const port::Project project = context.operandProject();
-    if (!confirmDestructive(context.command, context.streams.in, context.streams.err,
-                            "Delete project '" + project.name + "'?")) {
-        context.writer.writeLine("Project deletion cancelled");
-        return 0;
-    }
-    context.gateway.deleteProject(project.id);
-    context.writer.writeOutcome({{"deleted", true}, {"id", project.id}},
-                                "Deleted project " + project.name);
-    return 0;
-}
-
-int dispatch(const ProjectContext& context) {
-    const cli::ParsedCommand& command = context.command;
-    port::VelmoraGateway& gateway = context.gateway;
-    const output::OutputWriter& writer = context.writer;
-    switch (command.id) {
-        case CommandId::ProjectList: {
-            const auto projects = gateway.listProjects();
-            output::renderProjects(writer, projects.value, projects.rawJson);
-            return 0;
-        }
-        case CommandId::ProjectShow:
-        case CommandId::RepositoryShow: {
-            const auto project = gateway.getProject(context.operandProject().id);
-            output::renderProject(writer, project.value, project.rawJson);
-            return 0;
-        }
-        case CommandId::ProjectCreate: {
-            const auto project =
-                gateway.createProject(std::string(command.operand(0)), command.hasFlag("git"));
-            output::renderProject(writer, project.value, project.rawJson);
-            return 0;
-        }
-        case CommandId::ProjectUpdate: {
-            const std::string projectId = context.operandProject().id;
-            const auto project = gateway.updateProject(projectId, projectUpdateOf(command));
-            output::renderProject(writer, project.value, project.rawJson);
-            return 0;
-        }
-        case CommandId::ProjectDelete:
-            return deleteProject(context);
-        case CommandId::RepositoryEnable: {
-            const auto project = gateway.enableGitRepository(context.operandProject().id);
-            output::renderProject(writer, project.value, project.rawJson);
-            return 0;
-        }
-        case CommandId::RepositoryTree: {
-            const std::string projectId = context.operandProject().id;
-            const auto tree = gateway.listRepositoryTree(
-                projectId, std::string(command.option("path").value_or("")));
-            output::renderRepositoryTree(writer, tree.value, tree.rawJson);
-            return 0;
-        }
-        case CommandId::ActionList:
-            return listActions(context);
-        case CommandId::ActionShow:
-            return showAction(context);
-        default:
-            throw std::logic_error("unsupported Velm command");
-    }
-}
-
-}  // namespace
-
-int runProjectCommand(CliApplication& application, const cli::ParsedCommand& command,
-                      const CommandStreams& streams) {
-    const output::OutputWriter writer(command, streams.out);
-    const auto gateway = openWorkspaceGateway(application, command);
-    return dispatch(ProjectContext{command, streams, writer, *gateway});
 }
 
 }  // namespace velmora::velm::application

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "application/cli_application.hpp"
+#include "application/command_context.hpp"
 
 namespace velmora::velm::application {
 
-/// pr list, show, merge and close. Pull requests are named by the service's identifier as typed;
-/// only the project of `pr list` is resolved against a list.
-int runPullRequestCommand(CliApplication& application, const cli::ParsedCommand& command,
-                          const CommandStreams& streams);
+// pr list, show, merge and close; all need a workspace.
+int prList(const CommandContext& context);
+int prShow(const CommandContext& context);
+int prMerge(const CommandContext& context);
+int prClose(const CommandContext& context);
 
 }  // namespace velmora::velm::application

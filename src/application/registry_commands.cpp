@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "application/project_session.hpp"
+#include "application/confirmed_change.hpp"
 #include "application/prompts.hpp"
 #include "application/registry_options.hpp"
 #include "application/selection.hpp"
@@ -15,21 +15,11 @@
 namespace velmora::velm::application {
 namespace {
 
-using cli::CommandId;
-
 constexpr std::int32_t kDefaultKeep = 5;
 
-struct RegistryContext {
-    const cli::ParsedCommand& command;
-    const CommandStreams& streams;
-    const output::OutputWriter& writer;
-    port::VelmoraGateway& gateway;
-    const port::Project& project;
-
-    bool confirm(const std::string& question) const {
-        return confirmDestructive(command, streams.in, streams.err, question);
-    }
-};
+port::Project operandProject(const CommandContext& context) {
+    return resolveProject(context.gateway(), context.operand(0));
+}
 
 port::RegistryUpdate registryUpdateOf(const cli::ParsedCommand& command) {
     static constexpr std::array<std::string_view, 2> kVisibilities = {"PRIVATE", "PUBLIC"};
@@ -62,104 +52,100 @@ port::RegistryTokenDraft tokenDraftOf(const cli::ParsedCommand& command) {
     return draft;
 }
 
-int cleanup(const RegistryContext& context, std::int32_t keep) {
+}  // namespace
+
+void checkRegistryUpdateOptions(const cli::ParsedCommand& command) {
+    registryUpdateOf(command);
+}
+
+void checkRegistryCleanupOptions(const cli::ParsedCommand& command) {
+    keepCountOf(command);
+}
+
+void checkRegistryTokenCreateOptions(const cli::ParsedCommand& command) {
+    tokenDraftOf(command);
+}
+
+int registryShow(const CommandContext& context) {
+    const auto registry = context.gateway().getRegistry(operandProject(context).id);
+    output::renderRegistry(context.writer, registry.value, registry.rawJson);
+    return 0;
+}
+
+int registryEnable(const CommandContext& context) {
+    const auto registry = context.gateway().enableRegistry(operandProject(context).id);
+    output::renderRegistry(context.writer, registry.value, registry.rawJson);
+    return 0;
+}
+
+int registryUpdate(const CommandContext& context) {
+    const port::Project project = operandProject(context);
+    const auto registry =
+        context.gateway().updateRegistry(project.id, registryUpdateOf(context.command));
+    output::renderRegistry(context.writer, registry.value, registry.rawJson);
+    return 0;
+}
+
+int registryCleanup(const CommandContext& context) {
+    const port::Project project = operandProject(context);
+    const std::int32_t keep = keepCountOf(context.command);
     const bool apply = context.command.hasFlag("apply");
     // A dry run changes nothing, so only the applying run asks.
-    if (apply &&
-        !context.confirm("Delete the older images of '" + context.project.name +
-                         "', keeping the newest " + std::to_string(keep) + " per repository?")) {
+    if (apply && !confirmDestructive(context.command, context.streams.in, context.streams.err,
+                                     "Delete the older images of '" + project.name +
+                                         "', keeping the newest " + std::to_string(keep) +
+                                         " per repository?")) {
         context.writer.writeLine("Registry cleanup cancelled");
         return 0;
     }
-    const auto result = context.gateway.cleanupRegistry(context.project.id, keep, apply);
+    const auto result = context.gateway().cleanupRegistry(project.id, keep, apply);
     output::renderRegistryCleanup(context.writer, result.value, result.rawJson);
     return 0;
 }
 
-int disable(const RegistryContext& context) {
-    if (!context.confirm("Disable Registry for project '" + context.project.name + "'?")) {
-        context.writer.writeLine("Registry disable cancelled");
-        return 0;
-    }
-    context.gateway.disableRegistry(context.project.id);
-    context.writer.writeOutcome({{"disableRequested", true}, {"projectId", context.project.id}},
-                                "Registry disable requested for project " + context.project.name);
+int registryRepositories(const CommandContext& context) {
+    const auto repositories =
+        context.gateway().listRegistryRepositories(operandProject(context).id);
+    output::renderRegistryRepositories(context.writer, repositories.value, repositories.rawJson);
     return 0;
 }
 
-int revokeToken(const RegistryContext& context) {
-    const auto tokens = context.gateway.listRegistryTokens(context.project.id);
+int registryDisable(const CommandContext& context) {
+    const port::Project project = operandProject(context);
+    return runConfirmedChange(context, "Disable Registry for project '" + project.name + "'?",
+                              "Registry disable cancelled", [&] {
+                                  context.gateway().disableRegistry(project.id);
+                                  return ChangeOutcome{
+                                      {{"disableRequested", true}, {"projectId", project.id}},
+                                      "Registry disable requested for project " + project.name};
+                              });
+}
+
+int registryTokenList(const CommandContext& context) {
+    const auto tokens = context.gateway().listRegistryTokens(operandProject(context).id);
+    output::renderRegistryTokens(context.writer, tokens.value, tokens.rawJson);
+    return 0;
+}
+
+int registryTokenCreate(const CommandContext& context) {
+    const port::Project project = operandProject(context);
+    const auto token =
+        context.gateway().createRegistryToken(project.id, tokenDraftOf(context.command));
+    output::renderCreatedRegistryToken(context.writer, token.value, token.rawJson);
+    return 0;
+}
+
+int registryTokenRevoke(const CommandContext& context) {
+    const port::Project project = operandProject(context);
+    const auto tokens = context.gateway().listRegistryTokens(project.id);
     const port::RegistryToken token =
-        selectOne(tokens.value, context.command.operand(1), "Registry access token");
-    if (!context.confirm("Revoke Registry token '" + token.name + "'?")) {
-        context.writer.writeLine("Registry token revocation cancelled");
-        return 0;
-    }
-    context.gateway.revokeRegistryToken(context.project.id, token.id);
-    context.writer.writeOutcome({{"id", token.id}, {"revoked", true}},
-                                "Revoked Registry token " + token.name);
-    return 0;
-}
-
-}  // namespace
-
-int runRegistryCommand(CliApplication& application, const cli::ParsedCommand& command,
-                       const CommandStreams& streams) {
-    const output::OutputWriter writer(command, streams.out);
-    // Option values are checked before any service call, so a typo costs no round trip.
-    std::optional<port::RegistryUpdate> update;
-    std::optional<port::RegistryTokenDraft> draft;
-    std::int32_t keep = kDefaultKeep;
-    if (command.id == CommandId::RegistryUpdate) {
-        update = registryUpdateOf(command);
-    } else if (command.id == CommandId::RegistryCleanup) {
-        keep = keepCountOf(command);
-    } else if (command.id == CommandId::RegistryTokenCreate) {
-        draft = tokenDraftOf(command);
-    }
-    const auto gateway = openWorkspaceGateway(application, command);
-    const port::Project project = resolveProject(*gateway, command.operand(0));
-    const RegistryContext context{command, streams, writer, *gateway, project};
-    switch (command.id) {
-        case CommandId::RegistryShow: {
-            const auto registry = gateway->getRegistry(project.id);
-            output::renderRegistry(writer, registry.value, registry.rawJson);
-            return 0;
-        }
-        case CommandId::RegistryEnable: {
-            const auto registry = gateway->enableRegistry(project.id);
-            output::renderRegistry(writer, registry.value, registry.rawJson);
-            return 0;
-        }
-        case CommandId::RegistryUpdate: {
-            const auto registry = gateway->updateRegistry(project.id, *update);
-            output::renderRegistry(writer, registry.value, registry.rawJson);
-            return 0;
-        }
-        case CommandId::RegistryCleanup:
-            return cleanup(context, keep);
-        case CommandId::RegistryRepositories: {
-            const auto repositories = gateway->listRegistryRepositories(project.id);
-            output::renderRegistryRepositories(writer, repositories.value, repositories.rawJson);
-            return 0;
-        }
-        case CommandId::RegistryDisable:
-            return disable(context);
-        case CommandId::RegistryTokenList: {
-            const auto tokens = gateway->listRegistryTokens(project.id);
-            output::renderRegistryTokens(writer, tokens.value, tokens.rawJson);
-            return 0;
-        }
-        case CommandId::RegistryTokenCreate: {
-            const auto token = gateway->createRegistryToken(project.id, *draft);
-            output::renderCreatedRegistryToken(writer, token.value, token.rawJson);
-            return 0;
-        }
-        case CommandId::RegistryTokenRevoke:
-            return revokeToken(context);
-        default:
-            throw std::logic_error("unsupported Velm command");
-    }
+        selectOne(tokens.value, context.operand(1), "Registry access token");
+    return runConfirmedChange(context, "Revoke Registry token '" + token.name + "'?",
+                              "Registry token revocation cancelled", [&] {
+                                  context.gateway().revokeRegistryToken(project.id, token.id);
+                                  return ChangeOutcome{{{"id", token.id}, {"revoked", true}},
+                                                       "Revoked Registry token " + token.name};
+                              });
 }
 
 }  // namespace velmora::velm::application

@@ -1,12 +1,23 @@
 #pragma once
 
-#include "application/cli_application.hpp"
+#include "application/command_context.hpp"
 
 namespace velmora::velm::application {
 
-/// registry show, enable, update, cleanup, repositories and disable, and registry token list,
-/// create and revoke, each for one project of the active workspace.
-int runRegistryCommand(CliApplication& application, const cli::ParsedCommand& command,
-                       const CommandStreams& streams);
+// registry and registry token commands: each names its project first; all need a workspace.
+int registryShow(const CommandContext& context);
+int registryEnable(const CommandContext& context);
+int registryUpdate(const CommandContext& context);
+int registryCleanup(const CommandContext& context);
+int registryRepositories(const CommandContext& context);
+int registryDisable(const CommandContext& context);
+int registryTokenList(const CommandContext& context);
+int registryTokenCreate(const CommandContext& context);
+int registryTokenRevoke(const CommandContext& context);
+
+// Option values are checked before the session opens, so a typo costs no round trip.
+void checkRegistryUpdateOptions(const cli::ParsedCommand& command);
+void checkRegistryCleanupOptions(const cli::ParsedCommand& command);
+void checkRegistryTokenCreateOptions(const cli::ParsedCommand& command);
 
 }  // namespace velmora::velm::application

@@ -1,129 +1,104 @@
 #include "application/role_commands.hpp"
 
-#include <stdexcept>
+#include <string>
 
 #include "application/authorization_definitions.hpp"
 #include "application/authorization_selection.hpp"
-#include "application/authorization_session.hpp"
+#include "application/confirmed_change.hpp"
 #include "application/prompts.hpp"
 #include "output/role_renderers.hpp"
 
 namespace velmora::velm::application {
 namespace {
 
-using cli::CommandId;
+port::Role operandRole(const CommandContext& context, const std::string& organizationId) {
+    return resolveRole(context.gateway(), organizationId, context.operand(0));
+}
 
-struct RoleRequest {
-    const cli::ParsedCommand& command;
-    const CommandStreams& streams;
-    AuthorizationContext& context;
-    std::string organizationId;
-
-    port::VelmoraGateway& gateway() const { return *context.gateway; }
-    port::Role operandRole() const {
-        return resolveRole(gateway(), organizationId, command.operand(0));
-    }
-};
-
-port::RoleDraft draftFromFile(const RoleRequest& request) {
+port::RoleDraft draftFromFile(const CommandContext& context) {
     return roleDraftFromJson(
-        readAuthorizationDefinition(requiredOption(request.command, "file"), request.streams.in));
+        readAuthorizationDefinition(requiredOption(context.command, "file"), context.streams.in));
 }
 
 /// Checks the draft against the catalogue and has the service preview it; a refused preview
 /// ends the command before anything changes.
-port::ApiResult<port::RolePreview> checkAndPreview(const RoleRequest& request,
+port::ApiResult<port::RolePreview> checkAndPreview(const CommandContext& context,
+                                                   const std::string& organizationId,
                                                    port::RoleDraft& draft) {
-    checkRoleDraft(draft, request.gateway().getAuthorizationCatalog().value);
-    return request.gateway().previewRole(request.organizationId, draft);
+    checkRoleDraft(draft, context.gateway().getAuthorizationCatalog().value);
+    return context.gateway().previewRole(organizationId, draft);
 }
 
-void printRole(const RoleRequest& request, const port::ApiResult<port::Role>& role) {
-    output::renderRole(request.context.writer, role.value, role.rawJson);
+void printRole(const CommandContext& context, const port::ApiResult<port::Role>& role) {
+    output::renderRole(context.writer, role.value, role.rawJson);
 }
 
-int previewRole(const RoleRequest& request) {
-    port::RoleDraft draft = draftFromFile(request);
-    const auto preview = checkAndPreview(request, draft);
-    output::renderRolePreview(request.context.writer, preview.value, preview.rawJson);
+}  // namespace
+
+int roleList(const CommandContext& context) {
+    const auto roles = context.gateway().listRoles(authorizationOrganizationId(context));
+    output::renderRoles(context.writer, roles.value, roles.rawJson);
     return 0;
 }
 
-int createRole(const RoleRequest& request) {
-    port::RoleDraft draft = draftFromFile(request);
-    draft.name = std::string(request.command.operand(0));
-    checkAndPreview(request, draft);
-    printRole(request, request.gateway().createRole(request.organizationId, draft));
+int roleShow(const CommandContext& context) {
+    const std::string organizationId = authorizationOrganizationId(context);
+    const port::Role role = operandRole(context, organizationId);
+    printRole(context, context.gateway().getRole(organizationId, role.id));
     return 0;
 }
 
-int updateRole(const RoleRequest& request) {
-    const port::Role current = request.operandRole();
-    port::RoleDraft draft = draftFromFile(request);
+int rolePreview(const CommandContext& context) {
+    const std::string organizationId = authorizationOrganizationId(context);
+    port::RoleDraft draft = draftFromFile(context);
+    const auto preview = checkAndPreview(context, organizationId, draft);
+    output::renderRolePreview(context.writer, preview.value, preview.rawJson);
+    return 0;
+}
+
+int roleCreate(const CommandContext& context) {
+    const std::string organizationId = authorizationOrganizationId(context);
+    port::RoleDraft draft = draftFromFile(context);
+    draft.name = std::string(context.operand(0));
+    checkAndPreview(context, organizationId, draft);
+    printRole(context, context.gateway().createRole(organizationId, draft));
+    return 0;
+}
+
+int roleUpdate(const CommandContext& context) {
+    const std::string organizationId = authorizationOrganizationId(context);
+    const port::Role current = operandRole(context, organizationId);
+    port::RoleDraft draft = draftFromFile(context);
     if (draft.name.empty()) {
         draft.name = current.name;
     }
     if (!draft.expectedVersion) {
         draft.expectedVersion = current.version;
     }
-    checkAndPreview(request, draft);
-    printRole(request, request.gateway().updateRole(request.organizationId, current.id, draft));
+    checkAndPreview(context, organizationId, draft);
+    printRole(context, context.gateway().updateRole(organizationId, current.id, draft));
     return 0;
 }
 
-int duplicateRole(const RoleRequest& request) {
-    const port::Role source = request.operandRole();
-    const std::string description(request.command.option("description").value_or(""));
-    printRole(request, request.gateway().duplicateRole(request.organizationId, source.id,
-                                                       std::string(request.command.operand(1)),
-                                                       description));
+int roleDuplicate(const CommandContext& context) {
+    const std::string organizationId = authorizationOrganizationId(context);
+    const port::Role source = operandRole(context, organizationId);
+    const std::string description(context.command.option("description").value_or(""));
+    printRole(context,
+              context.gateway().duplicateRole(organizationId, source.id,
+                                              std::string(context.operand(1)), description));
     return 0;
 }
 
-int deleteRole(const RoleRequest& request) {
-    const port::Role role = request.operandRole();
-    if (!confirmDestructive(request.command, request.streams.in, request.streams.err,
-                            "Archive role '" + role.name + "' (" + role.id + ")?")) {
-        request.context.writer.writeLine("Role archival cancelled");
-        return 0;
-    }
-    request.gateway().deleteRole(request.organizationId, role.id);
-    request.context.writer.writeOutcome({{"archived", true}, {"id", role.id}},
-                                        "Archived role " + role.name);
-    return 0;
-}
-
-}  // namespace
-
-int runRoleCommand(CliApplication& application, const cli::ParsedCommand& command,
-                   const CommandStreams& streams) {
-    AuthorizationContext context = openAuthorizationContext(application, command, streams, false);
-    const RoleRequest request{command, streams, context,
-                              authorizationOrganizationId(context, command)};
-    switch (command.id) {
-        case CommandId::RoleList: {
-            const auto roles = request.gateway().listRoles(request.organizationId);
-            output::renderRoles(context.writer, roles.value, roles.rawJson);
-            return 0;
-        }
-        case CommandId::RoleShow: {
-            const port::Role role = request.operandRole();
-            printRole(request, request.gateway().getRole(request.organizationId, role.id));
-            return 0;
-        }
-        case CommandId::RolePreview:
-            return previewRole(request);
-        case CommandId::RoleCreate:
-            return createRole(request);
-        case CommandId::RoleUpdate:
-            return updateRole(request);
-        case CommandId::RoleDuplicate:
-            return duplicateRole(request);
-        case CommandId::RoleDelete:
-            return deleteRole(request);
-        default:
-            throw std::logic_error("unsupported Velm command");
-    }
+int roleDelete(const CommandContext& context) {
+    const std::string organizationId = authorizationOrganizationId(context);
+    const port::Role role = operandRole(context, organizationId);
+    return runConfirmedChange(context, "Archive role '" + role.name + "' (" + role.id + ")?",
+                              "Role archival cancelled", [&] {
+                                  context.gateway().deleteRole(organizationId, role.id);
+                                  return ChangeOutcome{{{"archived", true}, {"id", role.id}},
+                                                       "Archived role " + role.name};
+                              });
 }
 
 }  // namespace velmora::velm::application

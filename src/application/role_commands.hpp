@@ -1,12 +1,16 @@
 #pragma once
 
-#include "application/cli_application.hpp"
+#include "application/command_context.hpp"
 
 namespace velmora::velm::application {
 
-/// role list, show, preview, create, update, duplicate and delete within one organization;
-/// definitions come from the file named by --file ("-" for standard input).
-int runRoleCommand(CliApplication& application, const cli::ParsedCommand& command,
-                   const CommandStreams& streams);
+// role commands: signed in, inside the organization of --organization, resolved first.
+int roleList(const CommandContext& context);
+int roleShow(const CommandContext& context);
+int rolePreview(const CommandContext& context);
+int roleCreate(const CommandContext& context);
+int roleUpdate(const CommandContext& context);
+int roleDuplicate(const CommandContext& context);
+int roleDelete(const CommandContext& context);
 
 }  // namespace velmora::velm::application

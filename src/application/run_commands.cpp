@@ -7,14 +7,12 @@
 
 #include "application/run_log_follower.hpp"
 #include "application/selection.hpp"
-#include "application/session.hpp"
 #include "output/output_writer.hpp"
 #include "output/run_renderers.hpp"
 
 namespace velmora::velm::application {
 namespace {
 
-using cli::CommandId;
 using port::Execution;
 
 /// The list's JSON form is rebuilt from the decoded runs, so that it has the same members
@@ -36,63 +34,55 @@ std::string runListJson(const std::vector<Execution>& runs) {
     return output::toCompactJson(list);
 }
 
-int listRuns(port::VelmoraGateway& gateway, const cli::ParsedCommand& command,
-             const output::OutputWriter& writer) {
-    std::vector<Execution> runs;
-    if (const auto pipeline = command.option("pipeline")) {
-        runs = gateway.listPipelineExecutions(resolvePipeline(gateway, *pipeline).id).value;
-    } else {
-        runs = gateway.listExecutions().value;
-    }
-    output::renderExecutions(writer, runs, runListJson(runs));
-    return 0;
-}
-
 /// Runs are named by identifier among the workspace's recent runs only.
-std::string resolveRunId(port::VelmoraGateway& gateway, std::string_view selector) {
-    return selectOne(gateway.listExecutions().value, selector, "run").id;
+std::string operandRunId(const CommandContext& context) {
+    return selectOne(context.gateway().listExecutions().value, context.operand(0), "run").id;
 }
 
 }  // namespace
 
-int runExecutionCommand(CliApplication& application, const cli::ParsedCommand& command,
-                        const CommandStreams& streams) {
-    const output::OutputWriter writer(command, streams.out);
-    const config::ResolvedClientConfig session = application.resolveSession(command, true);
-    requireAccessToken(session.config);
-    const auto gateway = application.acquireGateway(session.config);
-    if (command.id == CommandId::RunList) {
-        return listRuns(*gateway, command, writer);
+int runList(const CommandContext& context) {
+    port::VelmoraGateway& gateway = context.gateway();
+    std::vector<Execution> runs;
+    if (const auto pipeline = context.command.option("pipeline")) {
+        runs = gateway.listPipelineExecutions(resolvePipeline(gateway, *pipeline).id).value;
+    } else {
+        runs = gateway.listExecutions().value;
     }
-    const std::string runId = resolveRunId(*gateway, command.operand(0));
-    switch (command.id) {
-        case CommandId::RunShow: {
-            const auto run = gateway->getExecution(runId);
-            output::renderExecution(writer, run.value, run.rawJson);
-            return 0;
-        }
-        case CommandId::RunLogs: {
-            if (command.hasFlag("follow")) {
-                followExecutionLogs(*gateway, runId, writer, application.dependencies().sleeper);
-            } else {
-                const auto logs = gateway->getExecutionLogs(runId);
-                output::renderLogEntries(writer, logs.value, logs.rawJson, 0);
-            }
-            return 0;
-        }
-        case CommandId::RunReports: {
-            const auto reports = gateway->getExecutionTestReports(runId);
-            output::renderTestReports(writer, reports.value, reports.rawJson);
-            return 0;
-        }
-        case CommandId::RunCancel:
-            gateway->stopExecution(runId);
-            writer.writeOutcome({{"cancellationRequested", true}, {"id", runId}},
+    output::renderExecutions(context.writer, runs, runListJson(runs));
+    return 0;
+}
+
+int runShow(const CommandContext& context) {
+    const auto run = context.gateway().getExecution(operandRunId(context));
+    output::renderExecution(context.writer, run.value, run.rawJson);
+    return 0;
+}
+
+int runLogs(const CommandContext& context) {
+    const std::string runId = operandRunId(context);
+    if (context.command.hasFlag("follow")) {
+        followExecutionLogs(context.gateway(), runId, context.writer,
+                            context.dependencies().sleeper);
+    } else {
+        const auto logs = context.gateway().getExecutionLogs(runId);
+        output::renderLogEntries(context.writer, logs.value, logs.rawJson, 0);
+    }
+    return 0;
+}
+
+int runReports(const CommandContext& context) {
+    const auto reports = context.gateway().getExecutionTestReports(operandRunId(context));
+    output::renderTestReports(context.writer, reports.value, reports.rawJson);
+    return 0;
+}
+
+int runCancel(const CommandContext& context) {
+    const std::string runId = operandRunId(context);
+    context.gateway().stopExecution(runId);
+    context.writer.writeOutcome({{"cancellationRequested", true}, {"id", runId}},
                                 "Cancellation requested for run " + runId);
-            return 0;
-        default:
-            throw std::logic_error("unsupported Velm command");
-    }
+    return 0;
 }
 
 }  // namespace velmora::velm::application

@@ -1,11 +1,14 @@
 #pragma once
 
-#include "application/cli_application.hpp"
+#include "application/command_context.hpp"
 
 namespace velmora::velm::application {
 
-/// run list, show, logs, reports and cancel: runs of the active workspace.
-int runExecutionCommand(CliApplication& application, const cli::ParsedCommand& command,
-                        const CommandStreams& streams);
+// run list, show, logs, reports and cancel; all need a workspace.
+int runList(const CommandContext& context);
+int runShow(const CommandContext& context);
+int runLogs(const CommandContext& context);
+int runReports(const CommandContext& context);
+int runCancel(const CommandContext& context);
 
 }  // namespace velmora::velm::application

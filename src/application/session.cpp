@@ -1,5 +1,3 @@
-#include "application/session.hpp"
-
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -9,6 +7,14 @@
 
 namespace velmora::velm::application {
 namespace {
+
+constexpr char kNotAuthenticated[] = "not authenticated; run 'velm auth login'";
+
+void requireAccessToken(const config::ClientConfig& config) {
+    if (!config.accessToken()) {
+        throw std::invalid_argument(kNotAuthenticated);
+    }
+}
 
 std::optional<std::string> optionText(const cli::ParsedCommand& command, std::string_view name) {
     if (const auto value = command.option(name)) {
@@ -53,10 +59,25 @@ std::unique_ptr<port::VelmoraGateway> CliApplication::acquireGateway(
     return gateway;
 }
 
-void requireAccessToken(const config::ClientConfig& config) {
-    if (!config.accessToken()) {
-        throw std::invalid_argument(kNotAuthenticated);
+OpenedSession CliApplication::openSession(SessionNeed need,
+                                          const cli::ParsedCommand& command) const {
+    OpenedSession opened;
+    if (need == SessionNeed::None) {
+        return opened;
     }
+    const bool requireWorkspace =
+        need == SessionNeed::SignedInWithWorkspace ||
+        (need == SessionNeed::SignedInWithWorkspaceUnlessResource && !command.option("resource"));
+    opened.settings = resolveSession(command, requireWorkspace);
+    if (need == SessionNeed::Configured) {
+        return opened;
+    }
+    const config::ClientConfig& config = opened.settings->config;
+    requireAccessToken(config);
+    opened.gateway = acquireGateway(need == SessionNeed::SignedInOutsideWorkspace
+                                        ? config.withWorkspaceId(std::nullopt)
+                                        : config);
+    return opened;
 }
 
 }  // namespace velmora::velm::application

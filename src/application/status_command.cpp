@@ -62,20 +62,17 @@ void reportProbe(const output::OutputWriter& writer, const ServiceProbe& probe, 
 
 }  // namespace
 
-int runStatusCommand(CliApplication& application, const cli::ParsedCommand& command,
-                     const CommandStreams& streams) {
-    const output::OutputWriter writer(command, streams.out);
+int status(const CommandContext& context) {
     // The probe needs no credentials, and --server may name a host the token was never meant
     // for, so the token stays at home.
-    const config::ClientConfig config =
-        application.resolveSession(command, false).config.withAccessToken(std::nullopt);
+    const config::ClientConfig config = context.session().config.withAccessToken(std::nullopt);
     const std::unique_ptr<port::HttpTransport> transport =
-        application.dependencies().transportFactory(config);
+        context.dependencies().transportFactory(config);
     if (!transport) {
         throw std::runtime_error("HTTP transport factory returned no transport");
     }
     const ServiceProbe probe = probeService(*transport, config);
-    reportProbe(writer, probe, streams.err);
+    reportProbe(context.writer, probe, context.streams.err);
     return probe.available() ? 0 : 1;
 }
 

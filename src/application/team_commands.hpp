@@ -1,11 +1,16 @@
 #pragma once
 
-#include "application/cli_application.hpp"
+#include "application/command_context.hpp"
 
 namespace velmora::velm::application {
 
-/// team list, show, create and rename, and team member list, add and remove.
-int runTeamCommand(CliApplication& application, const cli::ParsedCommand& command,
-                   const CommandStreams& streams);
+// team and team member commands: signed in, above any workspace, inside --organization.
+int teamList(const CommandContext& context);
+int teamShow(const CommandContext& context);
+int teamCreate(const CommandContext& context);
+int teamRename(const CommandContext& context);
+int teamMemberList(const CommandContext& context);
+int teamMemberAdd(const CommandContext& context);
+int teamMemberRemove(const CommandContext& context);
 
 }  // namespace velmora::velm::application

@@ -29,19 +29,15 @@ std::string manifestPath(const cli::ParsedCommand& command) {
 
 }  // namespace
 
-int runUpdateCommand(CliApplication& application, const cli::ParsedCommand& command,
-                     const CommandStreams& streams) {
-    if (command.id != cli::CommandId::UpdateCheck) {
-        throw std::logic_error("unsupported Velm command");
-    }
-    const output::OutputWriter writer(command, streams.out);
-    const config::ClientConfig config = releaseServerConfig(command);
+int updateCheck(const CommandContext& context) {
+    const config::ClientConfig config = releaseServerConfig(context.command);
     const std::unique_ptr<port::HttpTransport> transport =
-        application.dependencies().transportFactory(config);
+        context.dependencies().transportFactory(config);
     if (!transport) {
         throw std::runtime_error("HTTP transport factory returned no transport");
     }
-    output::renderReleaseCheck(writer, fetchReleaseCheck(*transport, manifestPath(command)));
+    output::renderReleaseCheck(context.writer,
+                               fetchReleaseCheck(*transport, manifestPath(context.command)));
     return 0;
 }
 

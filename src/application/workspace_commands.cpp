@@ -5,14 +5,11 @@
 #include <string>
 
 #include "application/selection.hpp"
-#include "application/unscoped_gateway.hpp"
 #include "output/output_writer.hpp"
 #include "output/workspace_renderers.hpp"
 
 namespace velmora::velm::application {
 namespace {
-
-using cli::CommandId;
 
 constexpr char kNoActiveWorkspace[] = "no active workspace; run 'velm workspace use <id|slug>'";
 
@@ -33,49 +30,43 @@ void renderSelectedWorkspace(const output::OutputWriter& writer, const port::Wor
 
 }  // namespace
 
-int runWorkspaceCommand(CliApplication& application, const cli::ParsedCommand& command,
-                        const CommandStreams& streams) {
-    const output::OutputWriter writer(command, streams.out);
-    UnscopedSession opened = openUnscopedSession(application, command);
-    port::VelmoraGateway& gateway = *opened.gateway;
-    switch (command.id) {
-        case CommandId::WorkspaceList: {
-            const auto workspaces = gateway.listWorkspaces();
-            output::renderWorkspaces(writer, workspaces.value, workspaces.rawJson);
-            return 0;
-        }
-        case CommandId::WorkspaceCreate: {
-            // An empty slug is sent as null, letting the service choose one.
-            const std::string slug(command.option("slug").value_or(""));
-            const auto created = gateway.createWorkspace(std::string(command.operand(0)), slug);
-            output::renderWorkspace(writer, created.value, created.rawJson);
-            return 0;
-        }
-        case CommandId::WorkspaceUse: {
-            const port::Workspace workspace = selectWorkspace(gateway, command.operand(0));
-            application.dependencies().profileService.setProfileWorkspace(
-                opened.session.profileName, workspace.id);
-            renderSelectedWorkspace(writer, workspace);
-            return 0;
-        }
-        case CommandId::WorkspaceCurrent: {
-            const auto& workspaceId = opened.session.config.workspaceId();
-            if (!workspaceId) {
-                throw std::invalid_argument(kNoActiveWorkspace);
-            }
-            renderSelectedWorkspace(writer, selectWorkspace(gateway, *workspaceId));
-            return 0;
-        }
-        case CommandId::WorkspaceRename: {
-            const port::Workspace workspace = selectWorkspace(gateway, command.operand(0));
-            const auto renamed =
-                gateway.renameWorkspace(workspace.id, std::string(command.operand(1)));
-            output::renderWorkspace(writer, renamed.value, renamed.rawJson);
-            return 0;
-        }
-        default:
-            throw std::logic_error("unsupported Velm command");
+int workspaceList(const CommandContext& context) {
+    const auto workspaces = context.gateway().listWorkspaces();
+    output::renderWorkspaces(context.writer, workspaces.value, workspaces.rawJson);
+    return 0;
+}
+
+int workspaceCreate(const CommandContext& context) {
+    // An empty slug is sent as null, letting the service choose one.
+    const std::string slug(context.command.option("slug").value_or(""));
+    const auto created = context.gateway().createWorkspace(std::string(context.operand(0)), slug);
+    output::renderWorkspace(context.writer, created.value, created.rawJson);
+    return 0;
+}
+
+int workspaceUse(const CommandContext& context) {
+    const port::Workspace workspace = selectWorkspace(context.gateway(), context.operand(0));
+    context.dependencies().profileService.setProfileWorkspace(context.session().profileName,
+                                                              workspace.id);
+    renderSelectedWorkspace(context.writer, workspace);
+    return 0;
+}
+
+int workspaceCurrent(const CommandContext& context) {
+    const auto& workspaceId = context.session().config.workspaceId();
+    if (!workspaceId) {
+        throw std::invalid_argument(kNoActiveWorkspace);
     }
+    renderSelectedWorkspace(context.writer, selectWorkspace(context.gateway(), *workspaceId));
+    return 0;
+}
+
+int workspaceRename(const CommandContext& context) {
+    const port::Workspace workspace = selectWorkspace(context.gateway(), context.operand(0));
+    const auto renamed =
+        context.gateway().renameWorkspace(workspace.id, std::string(context.operand(1)));
+    output::renderWorkspace(context.writer, renamed.value, renamed.rawJson);
+    return 0;
 }
 
 }  // namespace velmora::velm::application

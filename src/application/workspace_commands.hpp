@@ -1,11 +1,14 @@
 #pragma once
 
-#include "application/cli_application.hpp"
+#include "application/command_context.hpp"
 
 namespace velmora::velm::application {
 
-/// workspace list, create, use, current and rename.
-int runWorkspaceCommand(CliApplication& application, const cli::ParsedCommand& command,
-                        const CommandStreams& streams);
+// workspace commands: signed in, above any workspace.
+int workspaceList(const CommandContext& context);
+int workspaceCreate(const CommandContext& context);
+int workspaceUse(const CommandContext& context);
+int workspaceCurrent(const CommandContext& context);
+int workspaceRename(const CommandContext& context);
 
 }  // namespace velmora::velm::application

@@ -158,7 +158,7 @@ TEST_F(StatusCommandTest, MissingTransportIsAnError) {
     std::ostringstream err;
     const std::vector<std::string_view> arguments{"status"};
     try {
-        runStatusCommand(application, cli::parseCommandLine(arguments), {in, out, err});
+        application.run(cli::parseCommandLine(arguments), in, out, err);
         ADD_FAILURE() << "status ran without a transport";
     } catch (const std::runtime_error& error) {
         EXPECT_STREQ(error.what(), "HTTP transport factory returned no transport");

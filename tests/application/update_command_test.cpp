@@ -173,8 +173,7 @@ TEST_F(UpdateCommandTest, FailuresPrintNothing) {
     std::ostringstream out;
     std::ostringstream err;
     const std::vector<std::string_view> arguments{"update", "check"};
-    EXPECT_THROW(runUpdateCommand(application, cli::parseCommandLine(arguments), {in, out, err}),
-                 ApiError);
+    EXPECT_THROW(application.run(cli::parseCommandLine(arguments), in, out, err), ApiError);
     EXPECT_EQ(out.str(), "");
     EXPECT_EQ(err.str(), "");
 }
@@ -190,7 +189,7 @@ TEST_F(UpdateCommandTest, MissingTransportIsAnError) {
     std::ostringstream err;
     const std::vector<std::string_view> arguments{"update", "check"};
     try {
-        runUpdateCommand(application, cli::parseCommandLine(arguments), {in, out, err});
+        application.run(cli::parseCommandLine(arguments), in, out, err);
         ADD_FAILURE() << "ran without a transport";
     } catch (const std::runtime_error& error) {
         EXPECT_STREQ(error.what(), "HTTP transport factory returned no transport");
