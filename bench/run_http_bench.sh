@@ -6,7 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-engine-rel}
-requests=1000
+blocks=10
+block_size=100   # blocks x block_size requests for each program
 fresh_runs=60
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVELM_BUILD_BENCH=ON -DVELM_BUILD_TESTS=OFF >/dev/null
@@ -63,13 +64,17 @@ url="https://127.0.0.1:$port/project.json"
 export SSL_CERT_FILE="$prefix/cert.pem"   # the engine trusts exactly what curl gets with --cacert
 fetch="$build/bench/fetch_bench"
 
-# 1. Sequential GETs on one keep-alive connection, per-request latency in microseconds.
+# 1. Sequential GETs on one keep-alive connection, per-request latency in microseconds. The
+# requests run in alternating blocks (engine, curl, engine, curl ...), so that a change in the
+# machine's load lands on both programs alike; each block is one process on one connection.
 "$fetch" "$url" 10 >/dev/null   # warm the page cache for both programs
 curl -s --cacert "$prefix/cert.pem" -o /dev/null "$url"
-"$fetch" "$url" "$requests" | grep -v maxrss >"$prefix/ours.txt"
-for _ in $(seq "$requests"); do printf 'url = "%s"\noutput = "/dev/null"\n' "$url"; done >"$prefix/curl.cfg"
-curl -s --cacert "$prefix/cert.pem" -w '%{time_total}\n' --config "$prefix/curl.cfg" \
-  | awk '{ printf "%d\n", $1 * 1000000 }' >"$prefix/curl.txt"
+for _ in $(seq "$block_size"); do printf 'url = "%s"\noutput = "/dev/null"\n' "$url"; done >"$prefix/curl.cfg"
+for block in $(seq "$blocks"); do
+  "$fetch" "$url" "$block_size" | grep -v maxrss | sed "s/^/$block /" >>"$prefix/ours.txt"
+  curl -s --cacert "$prefix/cert.pem" -w '%{time_total}\n' --config "$prefix/curl.cfg" \
+    | awk -v b="$block" '{ printf "%d %d\n", b, $1 * 1000000 }' >>"$prefix/curl.txt"
+done
 
 # 2. One fresh request in a new process, wall time in microseconds.
 wall() { local s e; s=$(date +%s%N); "$@" >/dev/null; e=$(date +%s%N); echo $(((e - s) / 1000)); }
@@ -90,12 +95,28 @@ def load(name):
     return sorted(int(line) for line in open(f"{prefix}/{name}") if line.strip())
 def p99(values):
     return values[min(len(values) - 1, int(len(values) * 0.99))]
-ours, curl = load("ours.txt"), load("curl.txt")
-print(f"sequential keep-alive GET over TLS, {len(ours)} requests (microseconds per request)")
+def load_blocks(name):
+    blocks = {}
+    for line in open(f"{prefix}/{name}"):
+        if line.strip():
+            block, value = line.split()
+            blocks.setdefault(int(block), []).append(int(value))
+    return blocks
+ours_blocks, curl_blocks = load_blocks("ours.txt"), load_blocks("curl.txt")
+# The first request of a block opens the connection; the rest measure keep-alive requests. Each
+# block is summarised by its median, which a descheduled request or two cannot move.
+def steady(values):
+    return values[1:]
+ratios = sorted(statistics.median(steady(ours_blocks[b])) / statistics.median(steady(curl_blocks[b]))
+                for b in ours_blocks)
+ours = sorted(v for b in ours_blocks.values() for v in steady(b))
+curl = sorted(v for b in curl_blocks.values() for v in steady(b))
+print(f"sequential keep-alive GET over TLS, {len(ratios)} alternating blocks of"
+      f" {len(ours_blocks[1])} requests per program (microseconds per request)")
 print(f"  engine  median {statistics.median(ours):8.1f}  p99 {p99(ours):8d}  total {sum(ours)/1000:8.1f} ms")
 print(f"  curl    median {statistics.median(curl):8.1f}  p99 {p99(curl):8d}  total {sum(curl)/1000:8.1f} ms")
-print(f"  ratio engine/curl: median {statistics.median(ours)/statistics.median(curl):.2f}x"
-      f"  p99 {p99(ours)/p99(curl):.2f}x  total {sum(ours)/sum(curl):.2f}x   (target <= 1.2x)")
+print(f"  ratio engine/curl per request: median of block ratios {statistics.median(ratios):.2f}x"
+      f"  (blocks {ratios[0]:.2f}x .. {ratios[-1]:.2f}x)   (target <= 1.2x)")
 of, cf = load("ours_fresh.txt"), load("curl_fresh.txt")
 print(f"one fresh request in a new process, {len(of)} runs (wall microseconds)")
 print(f"  engine median {statistics.median(of):.0f}   curl median {statistics.median(cf):.0f}"

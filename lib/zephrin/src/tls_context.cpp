@@ -39,6 +39,9 @@ OpenSSLContext::OpenSSLContext() {
     }
     // The engine may append to its write buffer between a write's "try again" and the retry.
     SSL_CTX_set_mode(context_, SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER | SSL_MODE_ENABLE_PARTIAL_WRITE);
+    // A record arrives in one receive instead of two (header, then body). Safe with the engine,
+    // which reads until OpenSSL asks for more from the socket, so nothing stays buffered unseen.
+    SSL_CTX_set_read_ahead(context_, 1);
     try {
         setCipherList(kDefaultCipherList);
     } catch (...) {
