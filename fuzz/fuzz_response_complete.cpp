@@ -1,8 +1,10 @@
-// The completeness check must never crash or overrun, and resuming from a scan state must give
-// the same answers as scanning each prefix afresh, however the bytes are split into arrivals.
+// The completeness check must never crash or overrun, resuming from a scan state must give the
+// same answers as scanning each prefix afresh however the bytes are split into arrivals, and
+// Malformed is final: once a prefix is malformed, every longer one is too.
 #include <zephrin/codec.hpp>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -19,16 +21,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view buffer(reinterpret_cast<const char*>(data) + 2, size - 2);
 
     zephrin::ResponseScanState state;
+    bool malformedBefore = false;
     for (size_t length = 0;; length = std::min(buffer.size(), length + step)) {
         const std::string_view prefix = buffer.substr(0, length);
         const bool closed = length == buffer.size() && (data[0] & 0x80) != 0;
         zephrin::ResponseFraming resumed;
         zephrin::ResponseFraming fresh;
-        const bool resumedComplete =
-            zephrin::isResponseComplete(prefix, method, closed, resumed, state);
-        const bool freshComplete = zephrin::isResponseComplete(prefix, method, closed, fresh);
-        check(resumedComplete == freshComplete);
-        if (freshComplete) {
+        const auto resumedAnswer = zephrin::scanResponse(prefix, method, closed, resumed, state);
+        const auto freshAnswer = zephrin::scanResponse(prefix, method, closed, fresh);
+        check(resumedAnswer == freshAnswer);
+        check(std::strcmp(resumed.malformation, fresh.malformation) == 0);
+        check(zephrin::isResponseComplete(prefix, method, closed, fresh) ==
+              (freshAnswer == zephrin::ResponseCompleteness::Complete));
+        if (malformedBefore) check(freshAnswer == zephrin::ResponseCompleteness::Malformed);
+        malformedBefore = freshAnswer == zephrin::ResponseCompleteness::Malformed;
+        check(malformedBefore == (fresh.malformation[0] != '\0'));
+        if (freshAnswer == zephrin::ResponseCompleteness::Complete) {
             check(fresh.messageLength == resumed.messageLength);
             check(fresh.closeAfter == resumed.closeAfter);
             check(fresh.messageLength <= prefix.size());

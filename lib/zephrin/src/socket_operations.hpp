@@ -17,16 +17,14 @@
 namespace zephrin::detail {
 
 /// Starts the platform's socket subsystem for as long as it lives (Winsock needs it; POSIX
-/// has nothing to start). Raises std::runtime_error with the platform's text on failure.
+/// has nothing to start). Raises std::runtime_error with the platform's text on failure, so a
+/// constructed object always has a started subsystem to stop.
 class SocketSubsystem {
   public:
     SocketSubsystem();
     ~SocketSubsystem();
     SocketSubsystem(const SocketSubsystem&) = delete;
     SocketSubsystem& operator=(const SocketSubsystem&) = delete;
-
-  private:
-    bool started_ = false;
 };
 
 /// One resolved address, kept as the platform's opaque socket address.

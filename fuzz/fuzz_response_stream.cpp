@@ -1,0 +1,42 @@
+// A connection's read buffer as the engine handles it: cut each complete response from the
+// front, parse it, decode its body. What the completeness check calls complete must parse
+// (no conversion error) into a real status line and a body no longer than the message.
+#include <zephrin/codec.hpp>
+
+#include <string>
+
+namespace {
+
+void check(bool condition) {
+    if (!condition) __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1) return 0;
+    const auto method = static_cast<zephrin::RequestMethod>(data[0] % 7);
+    const bool closed = (data[0] & 0x80) != 0;
+    std::string buffer(reinterpret_cast<const char*>(data) + 1, size - 1);
+    zephrin::ResponseScanState state;
+    for (int responses = 0; responses < 64; ++responses) {
+        zephrin::ResponseFraming framing;
+        if (zephrin::scanResponse(buffer, method, closed, framing, state) !=
+            zephrin::ResponseCompleteness::Complete) {
+            break;
+        }
+        const std::string message = buffer.substr(0, framing.messageLength);
+        buffer.erase(0, framing.messageLength);
+        state.reset();
+        zephrin::HttpResponse response;
+        try {
+            response = zephrin::parseResponse(message);
+        } catch (...) {
+            check(false);
+        }
+        check(response.statusCode >= 100 && response.statusCode <= 999);
+        check(response.rawBody.size() <= message.size());
+        (void)response.body();
+    }
+    return 0;
+}
