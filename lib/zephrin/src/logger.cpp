@@ -34,7 +34,11 @@ const char* levelName(LogLevel level) {
 std::string localTimestamp() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now);  // the C runtime's reentrant form, arguments swapped
+#else
     localtime_r(&now, &local);
+#endif
     char text[32];
     const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
     return std::string(text, length);

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "tls_openssl_errors.hpp"
+#include "tls_system_store.hpp"
 #include "zephrin/tls.hpp"
 
 namespace zephrin {
@@ -55,6 +56,9 @@ OpenSSLContext::OpenSSLContext() {
         ERR_clear_error();
         warnDefaultPathsOnce();
     }
+    // Beside the default paths (which SSL_CERT_FILE and SSL_CERT_DIR name), the operating
+    // system's own trust anchors where it keeps them elsewhere.
+    systemStore_ = detail::addSystemTrustAnchors(context_);
 }
 
 OpenSSLContext::~OpenSSLContext() {

@@ -50,8 +50,8 @@ class SSLContext {
   public:
     virtual ~SSLContext() = default;
 
-    /// Whether certificates are taken from an operating-system certificate store; never on
-    /// this platform, which uses OpenSSL's default verify paths.
+    /// Whether certificates are taken from an operating-system certificate store besides
+    /// OpenSSL's default verify paths (the "ROOT" store on Windows).
     virtual bool usesSystemCertificateStore() const = 0;
     virtual std::string name() const = 0;
     virtual bool isConfigured() const = 0;
@@ -66,7 +66,7 @@ class SSLContext {
 
 /// The OpenSSL 3 context: TLS 1.2 or newer, the default cipher list below, peer and host-name
 /// verification on, trusting OpenSSL's default verify paths (so SSL_CERT_FILE and SSL_CERT_DIR
-/// apply).
+/// apply) and, on Windows, the system's "ROOT" certificate store.
 class OpenSSLContext : public SSLContext {
   public:
     static constexpr const char* kDefaultCipherList =
@@ -77,7 +77,7 @@ class OpenSSLContext : public SSLContext {
     OpenSSLContext(const OpenSSLContext&) = delete;
     OpenSSLContext& operator=(const OpenSSLContext&) = delete;
 
-    bool usesSystemCertificateStore() const override { return false; }
+    bool usesSystemCertificateStore() const override { return systemStore_; }
     std::string name() const override { return "OPENSSL"; }
     bool isConfigured() const override { return context_ != nullptr; }
     std::unique_ptr<SSLConnection> createConnection() override;
@@ -97,6 +97,7 @@ class OpenSSLContext : public SSLContext {
 
   private:
     SSL_CTX* context_ = nullptr;
+    bool systemStore_ = false;
     bool verifyPeer_ = true;
     bool verifyHostname_ = true;
     std::string certificateFile_;

@@ -30,7 +30,12 @@ TEST(OpenSSLContextTest, StartsWithSecureDefaultsAndWritesNothing) {
     EXPECT_EQ(written, "");
     EXPECT_EQ(context.name(), "OPENSSL");
     EXPECT_TRUE(context.isConfigured());
+#ifdef _WIN32
+    // The "ROOT" store is read besides the default paths, and nothing says it is unfinished.
+    EXPECT_TRUE(context.usesSystemCertificateStore());
+#else
     EXPECT_FALSE(context.usesSystemCertificateStore());
+#endif
     EXPECT_TRUE(context.verifyPeer());
     EXPECT_TRUE(context.verifyHostname());
     EXPECT_EQ(context.cipherList(), "HIGH:!aNULL:!eNULL:!EXPORT:!DES:!MD5:!PSK:!RC4");

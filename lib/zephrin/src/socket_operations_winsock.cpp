@@ -1,0 +1,214 @@
+// winsock2.h before anything that would pull in the older winsock.h.
+#include <winsock2.h>
+// (kept apart so that include sorting leaves the order alone)
+#include <mswsock.h>
+#include <ws2tcpip.h>
+
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+
+#include "socket_operations.hpp"
+#include "winsock_connects.hpp"
+
+namespace zephrin::detail {
+
+namespace {
+
+SOCKET native(SocketHandle socket) {
+    return static_cast<SOCKET>(socket.native());
+}
+
+struct ConnectBook {
+    std::mutex mutex;
+    std::map<SOCKET, Endpoint> targets;
+    std::map<SOCKET, int> results;
+};
+
+ConnectBook& book() {
+    static ConnectBook instance;
+    return instance;
+}
+
+}  // namespace
+
+namespace winsock {
+
+void rememberConnectTarget(SOCKET socket, const Endpoint& endpoint) {
+    std::lock_guard lock(book().mutex);
+    book().targets[socket] = endpoint;
+}
+
+std::optional<Endpoint> takeConnectTarget(SOCKET socket) {
+    std::lock_guard lock(book().mutex);
+    const auto found = book().targets.find(socket);
+    if (found == book().targets.end()) {
+        return std::nullopt;
+    }
+    Endpoint endpoint = found->second;
+    book().targets.erase(found);
+    return endpoint;
+}
+
+void recordConnectResult(SOCKET socket, int code) {
+    std::lock_guard lock(book().mutex);
+    book().results[socket] = code;
+}
+
+std::optional<int> takeConnectResult(SOCKET socket) {
+    std::lock_guard lock(book().mutex);
+    const auto found = book().results.find(socket);
+    if (found == book().results.end()) {
+        return std::nullopt;
+    }
+    const int code = found->second;
+    book().results.erase(found);
+    return code;
+}
+
+void forgetSocket(SOCKET socket) {
+    std::lock_guard lock(book().mutex);
+    book().targets.erase(socket);
+    book().results.erase(socket);
+}
+
+}  // namespace winsock
+
+SocketSubsystem::SocketSubsystem() {
+    WSADATA data{};
+    if (const int result = ::WSAStartup(MAKEWORD(2, 2), &data); result != 0) {
+        throw std::runtime_error("WSAStartup failed: " + std::to_string(result));
+    }
+}
+
+SocketSubsystem::~SocketSubsystem() {
+    ::WSACleanup();
+}
+
+std::vector<Endpoint> resolveStream(const std::string& host, std::int32_t port) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = IPPROTO_TCP;
+    addrinfo* resolved = nullptr;
+    if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &resolved) != 0) {
+        return {};
+    }
+    std::vector<Endpoint> endpoints;
+    for (const addrinfo* entry = resolved; entry != nullptr; entry = entry->ai_next) {
+        Endpoint endpoint;
+        if (entry->ai_addrlen > endpoint.address.size()) {
+            continue;
+        }
+        endpoint.family = entry->ai_family;
+        endpoint.type = entry->ai_socktype;
+        endpoint.protocol = entry->ai_protocol;
+        std::memcpy(endpoint.address.data(), entry->ai_addr, entry->ai_addrlen);
+        endpoint.length = entry->ai_addrlen;
+        endpoints.push_back(endpoint);
+    }
+    ::freeaddrinfo(resolved);
+    return endpoints;
+}
+
+std::optional<std::string> numericAddress(const Endpoint& endpoint) {
+    char text[NI_MAXHOST] = {};
+    if (::getnameinfo(reinterpret_cast<const sockaddr*>(endpoint.address.data()),
+                      static_cast<socklen_t>(endpoint.length), text, sizeof text, nullptr, 0,
+                      NI_NUMERICHOST) != 0) {
+        return std::nullopt;
+    }
+    return std::string(text);
+}
+
+SocketHandle startConnect(const Endpoint& endpoint) {
+    const SOCKET socket = ::WSASocketW(endpoint.family, endpoint.type, endpoint.protocol, nullptr,
+                                       0, WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
+    if (socket == INVALID_SOCKET) {
+        return {};
+    }
+    u_long nonBlocking = 1;
+    const BOOL on = TRUE;
+    ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
+    // ConnectEx needs a bound socket: the wildcard address of the target's family, any port.
+    sockaddr_storage local{};
+    local.ss_family = static_cast<ADDRESS_FAMILY>(endpoint.family);
+    const int localLength =
+        endpoint.family == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
+    if (::ioctlsocket(socket, FIONBIO, &nonBlocking) != 0 ||
+        ::bind(socket, reinterpret_cast<const sockaddr*>(&local), localLength) != 0) {
+        ::closesocket(socket);
+        return {};
+    }
+    winsock::rememberConnectTarget(socket, endpoint);
+    return SocketHandle(static_cast<SocketHandle::Native>(socket));
+}
+
+ConnectProgress checkConnect(SocketHandle socket) {
+    const std::optional<int> result = winsock::takeConnectResult(native(socket));
+    if (!result) {
+        return ConnectProgress::InProgress;
+    }
+    if (*result != 0) {
+        throw std::runtime_error("Connection failed: " + std::to_string(*result));
+    }
+    // Until this, a socket connected by ConnectEx has no peer for send, recv or getpeername.
+    if (::setsockopt(native(socket), SOL_SOCKET, SO_UPDATE_CONNECT_CONTEXT, nullptr, 0) != 0) {
+        throw std::runtime_error("setsockopt failed: " + std::to_string(::WSAGetLastError()));
+    }
+    int pendingError = 0;
+    int length = sizeof pendingError;
+    if (::getsockopt(native(socket), SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&pendingError),
+                     &length) != 0) {
+        throw std::runtime_error("getsockopt failed: " + std::to_string(::WSAGetLastError()));
+    }
+    if (pendingError != 0) {
+        throw std::runtime_error("Connection failed: " + std::to_string(pendingError));
+    }
+    return ConnectProgress::Connected;
+}
+
+namespace {
+
+int clampLength(std::size_t length) {
+    return length > 0x7fffffff ? 0x7fffffff : static_cast<int>(length);
+}
+
+IoResult transferResult(int result, bool zeroIsClose) {
+    if (result > 0) {
+        return {IoResult::Status::Done, static_cast<std::size_t>(result), 0};
+    }
+    if (result == 0) {
+        return {zeroIsClose ? IoResult::Status::Closed : IoResult::Status::WouldBlock, 0, 0};
+    }
+    const int error = ::WSAGetLastError();
+    if (error == WSAEWOULDBLOCK) {
+        return {IoResult::Status::WouldBlock, 0, 0};
+    }
+    return {IoResult::Status::Failed, 0, error};
+}
+
+}  // namespace
+
+IoResult sendSome(SocketHandle socket, const char* data, std::size_t length) {
+    return transferResult(::send(native(socket), data, clampLength(length), 0), false);
+}
+
+IoResult receiveSome(SocketHandle socket, char* buffer, std::size_t length) {
+    return transferResult(::recv(native(socket), buffer, clampLength(length), 0), true);
+}
+
+IoResult peekByte(SocketHandle socket) {
+    char byte = 0;
+    return transferResult(::recv(native(socket), &byte, 1, MSG_PEEK), true);
+}
+
+void closeSocket(SocketHandle socket) {
+    if (socket.valid()) {
+        winsock::forgetSocket(native(socket));
+        ::closesocket(native(socket));
+    }
+}
+
+}  // namespace zephrin::detail
