@@ -1,6 +1,6 @@
 // A connection's read buffer as the engine handles it: cut each complete response from the
 // front, parse it, decode its body. What the completeness check calls complete must parse
-// (no conversion error) into a real status line and a body no longer than the message.
+// (no conversion error) into a status code other than 0 and a body no longer than the message.
 #include <zephrin/codec.hpp>
 
 #include <string>
@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } catch (...) {
             check(false);
         }
-        check(response.statusCode >= 100 && response.statusCode <= 999);
+        // Any three digits but "000" (which would read as a failure) make a status line.
+        check(response.statusCode >= 1 && response.statusCode <= 999);
         check(response.rawBody.size() <= message.size());
         (void)response.body();
     }
