@@ -4,6 +4,8 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "application/confirmed_change.hpp"
@@ -30,6 +32,59 @@ nlohmann::json pipelineSummaryJson(const Pipeline& pipeline) {
             {"projectName", pipeline.projectName},
             {"secretGroupId", optionalText(pipeline.secretGroupId)},
             {"variableGroupId", optionalText(pipeline.variableGroupId)}};
+}
+
+/// One of the two group slots of a pipeline: its wording, its key in the outcome, how a group is
+/// named and how the slot is set.
+struct GroupSlot {
+    std::string_view noun;
+    std::string_view outcomeKey;
+    std::pair<std::string, std::string> (*idAndName)(port::VelmoraGateway&, std::string_view);
+    void (*set)(port::VelmoraGateway&, const std::string&, const std::optional<std::string>&);
+};
+
+constexpr GroupSlot kSecretGroupSlot{
+    "secret group", "secretGroupId",
+    [](port::VelmoraGateway& gateway, std::string_view selector) {
+        const auto group = resolveSecretGroup(gateway, selector);
+        return std::pair{group.id, group.name};
+    },
+    [](port::VelmoraGateway& gateway, const std::string& pipelineId,
+       const std::optional<std::string>& groupId) {
+        gateway.setPipelineSecretGroup(pipelineId, groupId);
+    }};
+
+constexpr GroupSlot kVariableGroupSlot{
+    "variable group", "variableGroupId",
+    [](port::VelmoraGateway& gateway, std::string_view selector) {
+        const auto group = resolveVariableGroup(gateway, selector);
+        return std::pair{group.id, group.name};
+    },
+    [](port::VelmoraGateway& gateway, const std::string& pipelineId,
+       const std::optional<std::string>& groupId) {
+        gateway.setPipelineVariableGroup(pipelineId, groupId);
+    }};
+
+enum class Attachment : bool { Attach, Detach };
+
+/// Attaching names the group in the second operand; detaching empties the slot.
+int changeGroupAttachment(const CommandContext& context, const GroupSlot& slot,
+                          Attachment direction) {
+    const Pipeline pipeline = resolvePipeline(context.gateway(), context.operand(0));
+    const std::string noun(slot.noun);
+    const std::string key(slot.outcomeKey);
+    if (direction == Attachment::Detach) {
+        slot.set(context.gateway(), pipeline.id, std::nullopt);
+        context.writer.writeOutcome({{"pipelineId", pipeline.id}, {key, nullptr}},
+                                    "Detached " + noun + " from pipeline " + pipeline.name);
+        return 0;
+    }
+    const auto [groupId, groupName] = slot.idAndName(context.gateway(), context.operand(1));
+    slot.set(context.gateway(), pipeline.id, groupId);
+    context.writer.writeOutcome(
+        {{"pipelineId", pipeline.id}, {key, groupId}},
+        "Attached " + noun + " " + groupName + " to pipeline " + pipeline.name);
+    return 0;
 }
 
 }  // namespace
@@ -112,41 +167,19 @@ int pipelineDelete(const CommandContext& context) {
 }
 
 int pipelineAttachSecretGroup(const CommandContext& context) {
-    const Pipeline pipeline = resolvePipeline(context.gateway(), context.command.operand(0));
-    const port::SecretGroup group =
-        resolveSecretGroup(context.gateway(), context.command.operand(1));
-    context.gateway().setPipelineSecretGroup(pipeline.id, group.id);
-    context.writer.writeOutcome(
-        {{"pipelineId", pipeline.id}, {"secretGroupId", group.id}},
-        "Attached secret group " + group.name + " to pipeline " + pipeline.name);
-    return 0;
+    return changeGroupAttachment(context, kSecretGroupSlot, Attachment::Attach);
 }
 
 int pipelineDetachSecretGroup(const CommandContext& context) {
-    const Pipeline pipeline = resolvePipeline(context.gateway(), context.command.operand(0));
-    context.gateway().setPipelineSecretGroup(pipeline.id, std::nullopt);
-    context.writer.writeOutcome({{"pipelineId", pipeline.id}, {"secretGroupId", nullptr}},
-                                "Detached secret group from pipeline " + pipeline.name);
-    return 0;
+    return changeGroupAttachment(context, kSecretGroupSlot, Attachment::Detach);
 }
 
 int pipelineAttachVariableGroup(const CommandContext& context) {
-    const Pipeline pipeline = resolvePipeline(context.gateway(), context.command.operand(0));
-    const port::VariableGroup group =
-        resolveVariableGroup(context.gateway(), context.command.operand(1));
-    context.gateway().setPipelineVariableGroup(pipeline.id, group.id);
-    context.writer.writeOutcome(
-        {{"pipelineId", pipeline.id}, {"variableGroupId", group.id}},
-        "Attached variable group " + group.name + " to pipeline " + pipeline.name);
-    return 0;
+    return changeGroupAttachment(context, kVariableGroupSlot, Attachment::Attach);
 }
 
 int pipelineDetachVariableGroup(const CommandContext& context) {
-    const Pipeline pipeline = resolvePipeline(context.gateway(), context.command.operand(0));
-    context.gateway().setPipelineVariableGroup(pipeline.id, std::nullopt);
-    context.writer.writeOutcome({{"pipelineId", pipeline.id}, {"variableGroupId", nullptr}},
-                                "Detached variable group from pipeline " + pipeline.name);
-    return 0;
+    return changeGroupAttachment(context, kVariableGroupSlot, Attachment::Detach);
 }
 
 }  // namespace velmora::velm::application
