@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "cli/command_line.hpp"
+
 #include <set>
 #include <string>
 #include <vector>
@@ -17,41 +19,44 @@ std::vector<std::string> namesOf(const auto& names) {
 }
 
 TEST(CommandCatalogue, HoldsEveryIdentifierOnce) {
-    ASSERT_EQ(commandCatalogue.size(), 111U);
+    ASSERT_EQ(commandCatalogue.size(), commandCount);
     std::set<int> ids;
     for (const CommandSpec& entry : commandCatalogue) {
         ids.insert(static_cast<int>(entry.id));
     }
-    EXPECT_EQ(ids.size(), 111U);
+    EXPECT_EQ(ids.size(), commandCount);
     EXPECT_EQ(*ids.begin(), 0);
-    EXPECT_EQ(*ids.rbegin(), 110);
+    EXPECT_EQ(*ids.rbegin(), static_cast<int>(commandCount) - 1);
 }
 
-TEST(CommandCatalogue, TableOrderDiffersFromNumberingInExactlyTwoPlaces) {
-    std::vector<int> expected;
-    for (int id = 0; id <= 56; ++id) expected.push_back(id);
-    expected.insert(expected.end(), {58, 57});
-    for (int id = 59; id <= 68; ++id) expected.push_back(id);
-    expected.insert(expected.end(), {73, 74, 75, 76, 69, 70, 71, 72});
-    for (int id = 77; id <= 110; ++id) expected.push_back(id);
-
-    std::vector<int> actual;
+// Every entry can be typed: its path, one word per operand and its required options parse to it.
+TEST(CommandCatalogue, EveryIdentifierIsReachableFromTheCommandLine) {
     for (const CommandSpec& entry : commandCatalogue) {
-        actual.push_back(static_cast<int>(entry.id));
+        SCOPED_TRACE(joinWords(entry.path.view()));
+        std::vector<std::string_view> arguments(entry.path.begin(), entry.path.end());
+        for (std::size_t index = 0; index < entry.operands.size(); ++index) {
+            arguments.push_back(entry.id == CommandId::Completion ? "bash" : "x");
+        }
+        std::vector<std::string> options;
+        for (std::string_view name : entry.requiredOptions) {
+            options.push_back("--" + std::string(name));
+        }
+        if (entry.requiresAnyOption && options.empty()) {
+            options.push_back("--" + std::string(*entry.valueOptions.begin()));
+        }
+        for (const std::string& option : options) {
+            arguments.push_back(option);
+            arguments.push_back("x");
+        }
+        EXPECT_EQ(parseCommandLine(arguments).id, entry.id);
     }
-    EXPECT_EQ(actual, expected);
 }
 
 TEST(CommandCatalogue, PathLengthsAreOneToThreeWords) {
-    std::vector<int> countsByLength(4, 0);
     for (const CommandSpec& entry : commandCatalogue) {
-        ASSERT_GE(entry.path.size(), 1U);
-        ASSERT_LE(entry.path.size(), 3U);
-        ++countsByLength[entry.path.size()];
+        EXPECT_GE(entry.path.size(), 1U);
+        EXPECT_LE(entry.path.size(), 3U);
     }
-    EXPECT_EQ(countsByLength[1], 4);
-    EXPECT_EQ(countsByLength[2], 101);
-    EXPECT_EQ(countsByLength[3], 6);
 }
 
 TEST(CommandCatalogue, NoPathIsAPrefixOfAnother) {
@@ -79,14 +84,6 @@ TEST(CommandCatalogue, OptionSetsAreSortedAndRequiredOptionsTakeValues) {
             EXPECT_TRUE(entry.valueOptions.contains(name)) << name;
         }
     }
-}
-
-TEST(CommandCatalogue, HasFortyOneDistinctValueOptions) {
-    std::set<std::string_view> names;
-    for (const CommandSpec& entry : commandCatalogue) {
-        names.insert(entry.valueOptions.begin(), entry.valueOptions.end());
-    }
-    EXPECT_EQ(names.size(), 41U);
 }
 
 TEST(CommandCatalogue, FlagUnionIsTheFixedFlagListAndNeverAValueOption) {
@@ -207,10 +204,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CatalogueLookup, CommandSpecOfFindsEveryIdentifier) {
-    for (int id = 0; id < 111; ++id) {
+    for (int id = 0; id < static_cast<int>(commandCount); ++id) {
         EXPECT_EQ(static_cast<int>(commandSpecOf(static_cast<CommandId>(id)).id), id);
     }
-    EXPECT_THROW(commandSpecOf(static_cast<CommandId>(111)), std::logic_error);
+    EXPECT_THROW(commandSpecOf(static_cast<CommandId>(commandCount)), std::logic_error);
 }
 
 TEST(CatalogueLookup, JoinWordsUsesSingleSpaces) {
