@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -193,6 +194,28 @@ TEST(ConnectionTest, RefusesDataBeforeTheHandshakeAndAfterClose) {
     EXPECT_FALSE(connection->handshake(SocketHandle::fromDescriptor(socket.fd()), "localhost"));
     EXPECT_EQ(connection->write("x", 1), -1);
     connection->close();  // a second close is harmless
+}
+
+// A send on a connection that can no longer carry data fails with EPIPE, which raises SIGPIPE
+// unless the send asks not to; with the signal's default action the whole process would end.
+// Shutting down our own sending side gives that EPIPE on every run.
+TEST(ConnectionTest, BrokenPipeFailsTheWriteWithoutASignal) {
+    struct sigaction previous {};
+    struct sigaction defaultAction {};
+    defaultAction.sa_handler = SIG_DFL;
+    sigemptyset(&defaultAction.sa_mask);
+    sigaction(SIGPIPE, &defaultAction, &previous);
+
+    OpenSslServer server("good", {});
+    LoopbackSocket socket(server.port());
+    auto connection = trustingTestRoot()->createConnection();
+    ASSERT_TRUE(driveHandshake(*connection, socket.fd(), "localhost")) << connection->lastError();
+    ASSERT_EQ(::shutdown(socket.fd(), SHUT_WR), 0);
+
+    EXPECT_EQ(connection->write("GET / HTTP/1.1\r\n\r\n", 18), -1);
+    EXPECT_EQ(connection->state(), SSLState::Error);
+
+    sigaction(SIGPIPE, &previous, nullptr);
 }
 
 // A peer that accepts the TCP connection (through the kernel's backlog) but never answers.
