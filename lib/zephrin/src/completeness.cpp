@@ -27,20 +27,31 @@ struct HeadFacts {
     bool connectionClose = false;
     bool chunked = false;
     std::optional<std::string> contentLength;
+    std::optional<std::string> transferEncoding;
+    bool conflictingFraming = false;
 };
+
+/// Records a framing header's value; a second one that differs is a conflict.
+void noteFramingValue(std::optional<std::string>& seen, std::string value, bool& conflict) {
+    if (seen && *seen != value) conflict = true;
+    seen = std::move(value);
+}
 
 HeadFacts readHead(std::string_view head) {
     HeadFacts facts;
     facts.status = detail::parseStatusLine(detail::firstLine(head)).code;
-    // A repeated name counts with its last value, as it would in a header map.
+    // A repeated name counts with its last value, as it would in a header map. A framing header
+    // repeated with another value is a conflict: the parser, which looks names up as received,
+    // could read the message differently from how it was cut.
     detail::forEachHeaderLine(head, [&facts](std::string_view rawName, std::string_view value) {
         const std::string name = toLowerAscii(trim(rawName));
         if (name == "connection") {
             facts.connectionClose = toLowerAscii(value) == "close";
         } else if (name == "transfer-encoding") {
-            facts.chunked = toLowerAscii(value).find("chunked") != std::string::npos;
+            noteFramingValue(facts.transferEncoding, toLowerAscii(value), facts.conflictingFraming);
+            facts.chunked = facts.transferEncoding->find("chunked") != std::string::npos;
         } else if (name == "content-length") {
-            facts.contentLength = std::string(value);
+            noteFramingValue(facts.contentLength, std::string(value), facts.conflictingFraming);
         }
     });
     return facts;
@@ -121,6 +132,7 @@ ResponseCompleteness scanResponse(std::string_view buffer, RequestMethod method,
         state.headEnd_ = blank + kBlankLine.size();
         const HeadFacts head = readHead(buffer.substr(0, blank));
         if (head.status == 0) return malformed("invalid status line");
+        if (head.conflictingFraming) return malformed("conflicting framing headers");
         state.closeAfter_ = head.connectionClose;
         const bool bodiless = method == RequestMethod::HEAD ||
                               (head.status >= 100 && head.status <= 199) || head.status == 204 ||

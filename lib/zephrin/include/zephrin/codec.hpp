@@ -72,8 +72,9 @@ class ResponseScanState {
 /// Malformed what is wrong. `peerClosed` says the peer has closed the connection, which ends a
 /// response that has neither length nor chunking. Malformed is final: a status line that
 /// parseResponse would not read (found as soon as its first bytes rule it out), a Content-Length
-/// without digits or beyond what a buffer can hold, a chunk-size line that is not hexadecimal
-/// or exceeds 32 bits, or chunk data not followed by CRLF.
+/// without digits or beyond what a buffer can hold, Content-Length or Transfer-Encoding repeated
+/// with different values, a chunk-size line that is not hexadecimal or exceeds 32 bits, or chunk
+/// data not followed by CRLF.
 ResponseCompleteness scanResponse(std::string_view buffer, RequestMethod method, bool peerClosed,
                                   ResponseFraming& framing);
 
