@@ -10,13 +10,24 @@ namespace zephrin {
 namespace {
 
 using test_support::compressWithPython;
+using test_support::haveCompressor;
 using test_support::sampleJson;
+
+// Every case compresses its input with Python's compressors, independent of the decoder.
+class ContentDecoding : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!haveCompressor()) {
+            GTEST_SKIP() << "python3 cannot be started to make the compressed fixtures";
+        }
+    }
+};
 
 HttpResponse encodedResponse(const char* encoding, std::string body) {
     return HttpResponse(200, "OK", {{"Content-Encoding", encoding}}, std::move(body));
 }
 
-TEST(ContentDecoding, GzipAndRawDeflateFromRealCompressors) {
+TEST_F(ContentDecoding, GzipAndRawDeflateFromRealCompressors) {
     const std::string json = sampleJson(300'000);
     for (const char* format : {"gzip", "deflate", "gzip-two-members"}) {
         SCOPED_TRACE(format);
@@ -30,7 +41,7 @@ TEST(ContentDecoding, GzipAndRawDeflateFromRealCompressors) {
     }
 }
 
-TEST(ContentDecoding, DecodedThroughTheParsedResponse) {
+TEST_F(ContentDecoding, DecodedThroughTheParsedResponse) {
     const std::string compressed = compressWithPython("gzip", "{\"ok\":true}");
     std::string chunked;
     for (char byte : compressed) chunked += "1\r\n" + std::string(1, byte) + "\r\n";
@@ -41,13 +52,13 @@ TEST(ContentDecoding, DecodedThroughTheParsedResponse) {
     EXPECT_EQ(response.body(), "{\"ok\":true}");
 }
 
-TEST(ContentDecoding, FirstNamedEncodingWins) {
+TEST_F(ContentDecoding, FirstNamedEncodingWins) {
     const std::string text = "hello hello hello";
     EXPECT_EQ(encodedResponse("gzip, deflate", compressWithPython("gzip", text)).body(), text);
     EXPECT_EQ(encodedResponse("deflate, gzip", compressWithPython("deflate", text)).body(), text);
 }
 
-TEST(ContentDecoding, UndecodableBodiesComeBackRaw) {
+TEST_F(ContentDecoding, UndecodableBodiesComeBackRaw) {
     const std::string text = sampleJson(50'000);
     const std::string gzip = compressWithPython("gzip", text);
     std::string corruptGzip = gzip;
@@ -75,7 +86,7 @@ TEST(ContentDecoding, UndecodableBodiesComeBackRaw) {
     }
 }
 
-TEST(ContentDecoding, ExpansionBoundIsOneHundredTimesWithA64KiBFloor) {
+TEST_F(ContentDecoding, ExpansionBoundIsOneHundredTimesWithA64KiBFloor) {
     // Zeros compress about a thousandfold, so these cross the bound from both sides.
     const std::string small = std::string(65'536, '\0');
     const std::string smallGzip = compressWithPython("gzip", small);
@@ -99,7 +110,7 @@ TEST(ContentDecoding, ExpansionBoundIsOneHundredTimesWithA64KiBFloor) {
     EXPECT_THROW(decodeGzip("garbage"), std::runtime_error);
 }
 
-TEST(ContentDecoding, EmptyBodyDecodesToEmpty) {
+TEST_F(ContentDecoding, EmptyBodyDecodesToEmpty) {
     EXPECT_EQ(decodeGzip(""), "");
     EXPECT_EQ(decodeDeflate(""), "");
     EXPECT_EQ(encodedResponse("gzip", "").body(), "");
@@ -107,7 +118,7 @@ TEST(ContentDecoding, EmptyBodyDecodesToEmpty) {
     EXPECT_EQ(decodeDeflate(compressWithPython("deflate", "")), "");
 }
 
-TEST(ContentDecoding, DecodedOnceAndCached) {
+TEST_F(ContentDecoding, DecodedOnceAndCached) {
     HttpResponse response = encodedResponse("gzip", compressWithPython("gzip", "cached"));
     EXPECT_EQ(response.body(), "cached");
     response.rawBody = "changed";
