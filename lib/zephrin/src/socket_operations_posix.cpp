@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <memory>
 #include <stdexcept>
 
+#include "addrinfo_endpoints.hpp"
 #include "socket_operations.hpp"
 
 namespace zephrin::detail {
@@ -26,20 +26,7 @@ std::vector<Endpoint> resolveStream(const std::string& host, std::int32_t port) 
         return {};
     }
     const std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> release(resolved, &::freeaddrinfo);
-    std::vector<Endpoint> endpoints;
-    for (const addrinfo* entry = resolved; entry != nullptr; entry = entry->ai_next) {
-        Endpoint endpoint;
-        if (entry->ai_addrlen > endpoint.address.size()) {
-            continue;
-        }
-        endpoint.family = entry->ai_family;
-        endpoint.type = entry->ai_socktype;
-        endpoint.protocol = entry->ai_protocol;
-        std::memcpy(endpoint.address.data(), entry->ai_addr, entry->ai_addrlen);
-        endpoint.length = entry->ai_addrlen;
-        endpoints.push_back(endpoint);
-    }
-    return endpoints;
+    return endpointsFrom(resolved);
 }
 
 std::optional<std::string> numericAddress(const Endpoint& endpoint) {

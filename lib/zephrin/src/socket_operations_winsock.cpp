@@ -4,11 +4,11 @@
 #include <mswsock.h>
 #include <ws2tcpip.h>
 
-#include <cstring>
 #include <map>
 #include <mutex>
 #include <stdexcept>
 
+#include "addrinfo_endpoints.hpp"
 #include "socket_operations.hpp"
 #include "winsock_connects.hpp"
 
@@ -95,19 +95,7 @@ std::vector<Endpoint> resolveStream(const std::string& host, std::int32_t port) 
     if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &resolved) != 0) {
         return {};
     }
-    std::vector<Endpoint> endpoints;
-    for (const addrinfo* entry = resolved; entry != nullptr; entry = entry->ai_next) {
-        Endpoint endpoint;
-        if (entry->ai_addrlen > endpoint.address.size()) {
-            continue;
-        }
-        endpoint.family = entry->ai_family;
-        endpoint.type = entry->ai_socktype;
-        endpoint.protocol = entry->ai_protocol;
-        std::memcpy(endpoint.address.data(), entry->ai_addr, entry->ai_addrlen);
-        endpoint.length = entry->ai_addrlen;
-        endpoints.push_back(endpoint);
-    }
+    std::vector<Endpoint> endpoints = endpointsFrom(resolved);
     ::freeaddrinfo(resolved);
     return endpoints;
 }
