@@ -6,15 +6,17 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "application/cli_application.hpp"
 #include "application/port/api_error.hpp"
-#include "cli/browser_opener_posix.hpp"
+#include "cli/browser_opener.hpp"
 #include "cli/builtin_commands.hpp"
+#include "cli/console.hpp"
 #include "cli/failure_report.hpp"
-#include "cli/password_reader_posix.hpp"
+#include "cli/password_reader.hpp"
 #include "cli/program_entry.hpp"
 #include "cli/sleeper.hpp"
 #include "config/profile_service.hpp"
@@ -72,7 +74,9 @@ int reportServiceFailure(const application::ApiError& failure, const cli::Parsed
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    velm::platform::prepareStandardStreams();
+    const std::vector<std::string> argumentText = velm::platform::programArguments(argc, argv);
+    const std::vector<std::string_view> arguments(argumentText.begin(), argumentText.end());
     const std::optional<cli::ParsedCommand> command = cli::parseOrReport(arguments, std::cerr);
     if (!command) {
         return cli::usageExitStatus;

@@ -15,7 +15,11 @@ namespace velmora::velm::application {
 inline constexpr std::string_view kDefaultManifestPath = "/velm/latest.json";
 
 /// The platform this client was built for, as the release manifest names artifacts.
+#if defined(_WIN32)
+inline constexpr std::string_view kClientOs = "windows";
+#else
 inline constexpr std::string_view kClientOs = "linux";
+#endif
 #if defined(__aarch64__)
 inline constexpr std::string_view kClientArch = "arm64";
 #else

@@ -10,8 +10,6 @@
 namespace velmora::velm::platform {
 namespace {
 
-constexpr char kReadFailure[] = "cannot read password";
-
 // A terminating signal while echo is off would leave the user's shell without echo. The handler
 // restores the saved terminal mode and then lets the signal end the process as it would have.
 // Only async-signal-safe calls are made from it.
@@ -75,26 +73,6 @@ class HiddenInputMode {
 
 }  // namespace
 
-std::string collectHiddenKeys(std::istream& keys) {
-    std::string text;
-    for (;;) {
-        const int key = keys.get();
-        if (key == std::char_traits<char>::eof()) {
-            throw std::runtime_error(kReadFailure);
-        }
-        if (key == '\r' || key == '\n') {
-            return text;
-        }
-        if (key == 8 || key == 127) {
-            if (!text.empty()) {
-                text.pop_back();
-            }
-        } else if (key >= 32 && key <= 126) {
-            text.push_back(static_cast<char>(key));
-        }
-    }
-}
-
 std::string readPassword(std::string_view prompt, std::istream& in, std::ostream& err,
                          int inputFd) {
     err << prompt << std::flush;
@@ -107,11 +85,7 @@ std::string readPassword(std::string_view prompt, std::istream& in, std::ostream
         err << '\n' << std::flush;
         return text;
     }
-    std::string line;
-    if (!std::getline(in, line)) {
-        throw std::runtime_error(kReadFailure);
-    }
-    return line;
+    return readPasswordLine(in);
 }
 
 std::string readConsolePassword(std::string_view prompt) {

@@ -2,10 +2,67 @@
 
 #include <algorithm>
 
+#include "output/display_width.hpp"
+
 namespace velmora::velm::output {
 namespace {
 
 constexpr std::size_t columnGap = 2;
+
+// Code points that a terminal shows two columns wide: Hangul Jamo, CJK, Hangul syllables, the
+// compatibility and full-width forms, and the emoji blocks.
+bool isWide(char32_t code) {
+    return (code >= 0x1100 && code <= 0x115F) || (code >= 0x2E80 && code <= 0xA4CF) ||
+           (code >= 0xAC00 && code <= 0xD7A3) || (code >= 0xF900 && code <= 0xFAFF) ||
+           (code >= 0xFE30 && code <= 0xFE4F) || (code >= 0xFF00 && code <= 0xFF60) ||
+           (code >= 0xFFE0 && code <= 0xFFE6) || (code >= 0x1F300 && code <= 0x1F64F) ||
+           (code >= 0x1F900 && code <= 0x1F9FF) || (code >= 0x20000 && code <= 0x3FFFD);
+}
+
+// Combining diacritical marks take no column of their own.
+bool isCombining(char32_t code) {
+    return (code >= 0x0300 && code <= 0x036F) || (code >= 0x1AB0 && code <= 0x1AFF) ||
+           (code >= 0x1DC0 && code <= 0x1DFF) || (code >= 0x20D0 && code <= 0x20FF) ||
+           (code >= 0xFE20 && code <= 0xFE2F);
+}
+
+}  // namespace
+
+std::size_t displayWidth(std::string_view text) {
+    std::size_t width = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = 1;
+        char32_t code = lead;
+        if (lead >= 0xF0) {
+            length = 4;
+            code = lead & 0x07U;
+        } else if (lead >= 0xE0) {
+            length = 3;
+            code = lead & 0x0FU;
+        } else if (lead >= 0xC0) {
+            length = 2;
+            code = lead & 0x1FU;
+        }
+        // A malformed sequence counts byte by byte, as the bytes it is.
+        bool wellFormed = lead < 0x80 || (lead >= 0xC0 && i + length <= text.size());
+        for (std::size_t k = 1; wellFormed && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            wellFormed = (next & 0xC0U) == 0x80U;
+            code = (code << 6) | (next & 0x3FU);
+        }
+        if (!wellFormed) {
+            length = 1;
+            code = 0;
+        }
+        width += isCombining(code) ? 0 : isWide(code) ? 2 : 1;
+        i += length;
+    }
+    return width;
+}
+
+namespace {
 
 void writeRow(std::ostream& out, const TableRow& cells, const std::vector<std::size_t>& widths) {
     const std::size_t count = std::min(cells.size(), widths.size());
@@ -13,7 +70,7 @@ void writeRow(std::ostream& out, const TableRow& cells, const std::vector<std::s
         const std::string& cell = cells[column];
         out << cell;
         // The last column is padded too: every line ends with its trailing spaces.
-        for (std::size_t pad = cell.size(); pad < widths[column] + columnGap; ++pad) {
+        for (std::size_t pad = displayWidth(cell); pad < widths[column] + columnGap; ++pad) {
             out.put(' ');
         }
     }
@@ -26,12 +83,12 @@ void writeTable(std::ostream& out, const TableRow& headers, const std::vector<Ta
     std::vector<std::size_t> widths;
     widths.reserve(headers.size());
     for (const std::string& header : headers) {
-        widths.push_back(header.size());
+        widths.push_back(displayWidth(header));
     }
     for (const TableRow& row : rows) {
         const std::size_t count = std::min(row.size(), widths.size());
         for (std::size_t column = 0; column < count; ++column) {
-            widths[column] = std::max(widths[column], row[column].size());
+            widths[column] = std::max(widths[column], displayWidth(row[column]));
         }
     }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include "application/support/application_harness.hpp"
 
@@ -483,8 +484,9 @@ TEST(PipelineExport, WritesTheFileWholeAndLeavesNoTemporary) {
     const std::vector<Case> cases = {
         {{}, "Exported pipeline build to " + path + "\n"},
         {{"--output", "json"},
-         R"({"exported":true,"file":")" + path +
-             R"(","pipelineId":"pl-1"})"
+         // The path as a JSON string: Windows paths carry backslashes, which JSON escapes.
+         R"({"exported":true,"file":)" + nlohmann::json(path).dump() +
+             R"(,"pipelineId":"pl-1"})"
              "\n"},
         {{"--quiet"}, ""},
     };

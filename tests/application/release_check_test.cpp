@@ -19,9 +19,14 @@ using nlohmann::json;
 using testing::FakeHttpTransport;
 using testing::replyWith;
 
+// The manifest names artifacts by the platform this client was built for.
+const std::string kOs(kClientOs);
+const std::string kPlatform = kOs + "-" + std::string(kClientArch);
+const std::string kOtherOs = kOs == "windows" ? "linux" : "windows";
+
 const std::string kDigest(64, 'a');
 
-json artifact(std::string os = "linux", std::string arch = "amd64") {
+json artifact(std::string os = kOs, std::string arch = "amd64") {
     return {{"os", std::move(os)},
             {"arch", std::move(arch)},
             {"url", "https://releases.velmora.test/velm-linux-amd64.tar.gz"},
@@ -31,7 +36,7 @@ json artifact(std::string os = "linux", std::string arch = "amd64") {
 json manifest(std::string version = "0.2.0") {
     return {{"version", std::move(version)},
             {"publishedAt", "2026-12-01T10:00:00Z"},
-            {"artifacts", json::array({artifact("windows"), artifact()})}};
+            {"artifacts", json::array({artifact(kOtherOs), artifact()})}};
 }
 
 /// Runs the check against a server answering `body` with `statusCode`.
@@ -61,7 +66,7 @@ TEST_F(ReleaseCheckTest, ReportsANewerReleaseWithItsArtifact) {
         .latestVersion = "0.2.0",
         .publishedAt = "2026-12-01T10:00:00Z",
         .updateAvailable = true,
-        .artifact = {.os = "linux",
+        .artifact = {.os = kOs,
                      .arch = "amd64",
                      .url = "https://releases.velmora.test/velm-linux-amd64.tar.gz",
                      .sha256 = kDigest,
@@ -138,11 +143,15 @@ TEST_F(ReleaseCheckTest, RejectsEveryBrokenManifestShapeWithItsOwnMessage) {
         {"artifacts object", with([](json& d) { d["artifacts"] = json::object(); }),
          prefix + "is missing artifacts"},
         {"no artifacts listed", with([](json& d) { d["artifacts"] = json::array(); }),
-         prefix + "has no artifact for linux-amd64"},
-        {"platform differs in case", with([](json& d) { d["artifacts"][1]["os"] = "Linux"; }),
-         prefix + "has no artifact for linux-amd64"},
+         prefix + "has no artifact for " + kPlatform},
+        {"platform differs in case", with([](json& d) {
+             std::string capitalised = kOs;
+             capitalised[0] = static_cast<char>(capitalised[0] - 'a' + 'A');
+             d["artifacts"][1]["os"] = capitalised;
+         }),
+         prefix + "has no artifact for " + kPlatform},
         {"platform without arch", with([](json& d) { d["artifacts"][1].erase("arch"); }),
-         prefix + "has no artifact for linux-amd64"},
+         prefix + "has no artifact for " + kPlatform},
         {"no url", with([](json& d) { d["artifacts"][1].erase("url"); }),
          prefix + "is missing url"},
         {"empty digest", chosen("sha256", ""), prefix + "is missing sha256"},
@@ -189,7 +198,7 @@ TEST_F(ReleaseCheckTest, RejectsEveryBrokenManifestShapeWithItsOwnMessage) {
 
 TEST_F(ReleaseCheckTest, MisTypedArtifactEntriesFailWithTheJsonTypeError) {
     const json badEntries[] = {json("linux-amd64"), json{{"os", 7}, {"arch", "amd64"}},
-                               json{{"os", "linux"}, {"arch", nullptr}}};
+                               json{{"os", kOs}, {"arch", nullptr}}};
     for (const json& bad : badEntries) {
         SCOPED_TRACE(bad.dump());
         json document = manifest();

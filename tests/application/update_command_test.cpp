@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -11,6 +12,7 @@
 
 #include "application/fakes/fake_http_transport.hpp"
 #include "application/port/api_error.hpp"
+#include "application/release_check.hpp"
 #include "application/support/application_harness.hpp"
 #include "cli/command_line.hpp"
 
@@ -25,10 +27,20 @@ using testing::ScopedEnvironment;
 const std::string kDigest = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
 constexpr const char* kDownload = "https://releases.velmora.test/velm-0.2.0-linux-amd64.tar.gz";
 
+// The manifest names artifacts by the platform this client was built for.
+const std::string kOs(kClientOs);
+const std::string kPlatform = kOs + "-" + std::string(kClientArch);
+
+// A cell of the PLATFORM column, padded as the table pads it.
+std::string platformCell(std::string text) {
+    text.resize(std::max<std::size_t>(kPlatform.size(), 8) + 2, ' ');
+    return text;
+}
+
 std::string manifestBody(const std::string& version) {
     return json{{"version", version},
                 {"publishedAt", "2026-12-01"},
-                {"artifacts", json::array({{{"os", "linux"},
+                {"artifacts", json::array({{{"os", kOs},
                                             {"arch", "amd64"},
                                             {"url", kDownload},
                                             {"sha256", kDigest},
@@ -76,15 +88,17 @@ TEST_F(UpdateCommandTest, NewerReleaseShowsTheTableThenTheDownloadAndDigest) {
     serveManifest("0.2.0");
     const UpdateRun run = runUpdate({});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out,
-              "CURRENT  LATEST  UPDATE AVAILABLE  PLATFORM     PUBLISHED   \n"
-              "0.1.1    0.2.0   yes               linux-amd64  2026-12-01  \n"
-              "\n"
-              "Download: " +
-                  std::string(kDownload) +
-                  "\n"
-                  "SHA-256: " +
-                  kDigest + "\n");
+    EXPECT_EQ(run.out, "CURRENT  LATEST  UPDATE AVAILABLE  " + platformCell("PLATFORM") +
+                           "PUBLISHED   \n"
+                           "0.1.1    0.2.0   yes               " +
+                           platformCell(kPlatform) +
+                           "2026-12-01  \n"
+                           "\n"
+                           "Download: " +
+                           std::string(kDownload) +
+                           "\n"
+                           "SHA-256: " +
+                           kDigest + "\n");
     EXPECT_EQ(run.err, "");
 }
 
@@ -94,10 +108,11 @@ TEST_F(UpdateCommandTest, SameOrOlderReleaseShowsOnlyTheTable) {
         serveManifest(version);
         const UpdateRun run = runUpdate({});
         EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(run.out,
-                  "CURRENT  LATEST  UPDATE AVAILABLE  PLATFORM     PUBLISHED   \n"
-                  "0.1.1    " +
-                      std::string(version) + "   no                linux-amd64  2026-12-01  \n");
+        EXPECT_EQ(run.out, "CURRENT  LATEST  UPDATE AVAILABLE  " + platformCell("PLATFORM") +
+                               "PUBLISHED   \n"
+                               "0.1.1    " +
+                               std::string(version) + "   no                " +
+                               platformCell(kPlatform) + "2026-12-01  \n");
     }
 }
 
@@ -108,12 +123,12 @@ TEST_F(UpdateCommandTest, QuietPrintsTheVersionAndJsonWinsOverQuiet) {
     serveManifest("0.2.0");
     const UpdateRun json = runUpdate({"--quiet", "--output", "json"});
     EXPECT_EQ(json.status, 0);
-    EXPECT_EQ(json.out,
-              "{\"artifact\":{\"arch\":\"amd64\",\"os\":\"linux\","
-              "\"sbomUrl\":\"https://releases.velmora.test/sbom\",\"sha256\":\"" +
-                  kDigest + "\",\"signatureUrl\":\"\",\"url\":\"" + kDownload +
-                  "\"},\"currentVersion\":\"0.1.1\",\"latestVersion\":\"0.2.0\","
-                  "\"publishedAt\":\"2026-12-01\",\"updateAvailable\":true}\n");
+    EXPECT_EQ(json.out, "{\"artifact\":{\"arch\":\"amd64\",\"os\":\"" + kOs +
+                            "\","
+                            "\"sbomUrl\":\"https://releases.velmora.test/sbom\",\"sha256\":\"" +
+                            kDigest + "\",\"signatureUrl\":\"\",\"url\":\"" + kDownload +
+                            "\"},\"currentVersion\":\"0.1.1\",\"latestVersion\":\"0.2.0\","
+                            "\"publishedAt\":\"2026-12-01\",\"updateAvailable\":true}\n");
 }
 
 TEST_F(UpdateCommandTest, ReleaseServerComesFromOptionEnvironmentOrBuild) {

@@ -9,8 +9,10 @@ import atexit
 import json
 import os
 import selectors
+import shlex
 import shutil
 import ssl
+import stat
 import subprocess
 import sys
 import tempfile
@@ -40,6 +42,28 @@ def velm_binary():
     return os.environ.get("VELM_BINARY") or os.path.normpath(
         os.path.join(HERE, "..", "..", "build", "velm")
     )
+
+
+def velm_command():
+    """The words that start velm, before its arguments: $VELM_COMMAND split like a shell line
+    (for example "wine64 build-windows/tests/e2e_wine_launcher.exe build-windows/velm.exe"),
+    else $VELM_BINARY, else the Linux build."""
+    command = os.environ.get("VELM_COMMAND")
+    return shlex.split(command) if command else [velm_binary()]
+
+
+# velm.exe runs under wine: the configuration directory comes from APPDATA, and what only POSIX
+# systems have (file modes, terminals, xdg-open) is not there.
+WINDOWS = velm_command()[-1].lower().endswith(".exe")
+
+
+def windows_path(path):
+    """A path of this machine as wine's Z: drive shows it."""
+    return "Z:" + path.replace("/", "\\")
+
+
+def skip_on_windows(reason):
+    return unittest.skipIf(WINDOWS, "Windows build: " + reason)
 
 
 class ApiReply:
@@ -282,6 +306,14 @@ class VelmTestCase(EmulatorTestCase):
             "VELM_E2E_BROWSER_LOG": self.browser_log,
             "VELM_E2E_CONTROL_URL": self.emulator.origin,
         }
+        if WINDOWS:
+            # The launcher hands these two to velm.exe; wine itself would give it the prefix's.
+            env["VELM_E2E_APPDATA"] = windows_path(self.config_home)
+            env["VELM_E2E_USERPROFILE"] = windows_path(self.home)
+            env["WINEDEBUG"] = "-all"
+            for name in ("WINEPREFIX", "WINELOADER", "WINESERVER"):
+                if name in os.environ:
+                    env[name] = os.environ[name]
         if self.emulator.https:
             env["SSL_CERT_FILE"] = self.emulator.ca_file
             env["VELM_E2E_CA_FILE"] = self.emulator.ca_file
@@ -298,11 +330,12 @@ class VelmTestCase(EmulatorTestCase):
                 environment.pop(key, None)
             else:
                 environment[key] = value
-        if not os.access(velm_binary(), os.X_OK):
-            self.fail("velm is not built at %s (set VELM_BINARY)" % velm_binary())
+        if not os.access(velm_command()[-1], os.X_OK):
+            self.fail("velm is not built at %s (set VELM_BINARY or VELM_COMMAND)"
+                      % velm_command()[-1])
         data = stdin.encode("utf-8") if isinstance(stdin, str) else stdin
         completed = subprocess.run(
-            [velm_binary(), *args],
+            [*velm_command(), *args],
             input=data if data is not None else b"",
             stdout=subprocess.PIPE,
             stderr=subprocess.PIPE,
@@ -324,6 +357,12 @@ class VelmTestCase(EmulatorTestCase):
     def new_user(self, **fields):
         """A user created through the emulator (not through velm), with its token."""
         return self.emulator.create_user(**fields)
+
+    def assert_owner_only(self, path):
+        """The file is readable and writable by its owner only. On Windows the roaming profile
+        directory is private to its user and files carry no mode of their own."""
+        if not WINDOWS:
+            self.assertEqual(stat.S_IMODE(os.stat(path).st_mode), 0o600)
 
     def assert_no_secrets(self, *secrets):
         """No secret appears in any captured stream of this test, nor in any file under HOME and

@@ -3,7 +3,6 @@ and the release check."""
 
 import json
 import os
-import stat
 import unittest
 
 from harness import VelmTestCase
@@ -64,7 +63,7 @@ class PasswordSignInTest(VelmTestCase):
         self.assertEqual(signup["path"], "/api/v1/user/signup")
         self.assertEqual(json.loads(signup["body"])["password"], PASSWORD)
         credentials = os.path.join(self.config_dir, "credentials.json")
-        self.assertEqual(stat.S_IMODE(os.stat(credentials).st_mode), 0o600)
+        self.assert_owner_only(credentials)
         tokens = list(self.emulator.stored("tokens"))
         self.assertEqual(len(tokens), 1)
 

@@ -8,14 +8,13 @@ import json
 import os
 import selectors
 import signal
-import stat
 import subprocess
 import termios
 import time
 import types
 import unittest
 
-from harness import VelmResult, VelmTestCase, velm_binary
+from harness import WINDOWS, VelmResult, VelmTestCase, skip_on_windows, velm_binary, velm_command
 
 PASSWORD = "correct horse battery staple"
 
@@ -69,7 +68,7 @@ class SignupTest(VelmTestCase):
         self.assertEqual(json.loads(signup["body"])["password"], PASSWORD)
 
         credentials = os.path.join(self.config_dir, "credentials.json")
-        self.assertEqual(stat.S_IMODE(os.stat(credentials).st_mode), 0o600)
+        self.assert_owner_only(credentials)
         (token,) = self.emulator.stored("tokens")
         with open(credentials) as stored:
             self.assertEqual(json.load(stored), {"default": token})
@@ -252,6 +251,7 @@ class PasswordLoginTest(VelmTestCase):
         self.assert_no_secrets(self.user["token"])
 
 
+@skip_on_windows("drives a POSIX pseudo-terminal; the console reader has unit tests")
 class TerminalPasswordTest(VelmTestCase):
     """The password prompt at a real (pseudo-)terminal."""
 
@@ -316,6 +316,47 @@ class TerminalPasswordTest(VelmTestCase):
         self.assertFalse(os.path.exists(self.config_dir))
 
 
+@unittest.skipUnless(WINDOWS, "the Windows console; POSIX terminals have their own test above")
+class ConsolePasswordTest(VelmTestCase):
+    """The password prompt at a console: wine gives velm.exe a console on a pseudo-terminal."""
+
+    def test_typed_password_is_not_echoed(self):
+        self.new_user(email="ada@example.com", handle="ada.l", password=PASSWORD)
+        master, slave = os.openpty()
+        self.addCleanup(os.close, master)
+        process = subprocess.Popen(
+            [*velm_command(), "auth", "login", "--email", "ada@example.com"],
+            stdin=slave, stdout=slave, stderr=slave, env=self.base_environment(),
+            cwd=self.work_dir)
+        os.close(slave)
+        selector = selectors.DefaultSelector()
+        selector.register(master, selectors.EVENT_READ)
+        seen = b""
+
+        def read_until(done, seconds):
+            nonlocal seen
+            deadline = time.monotonic() + seconds
+            while not done() and time.monotonic() < deadline:
+                if selector.select(0.2):
+                    try:
+                        seen += os.read(master, 4096)
+                    except OSError:  # the console closed
+                        break
+
+        # The console draws the prompt one character at a time, its colon last.
+        read_until(lambda: b":" in seen, 60)
+        self.assertIn(b":", seen, "no password prompt")
+        # A mistyped character erased with backspace, then Enter.
+        os.write(master, PASSWORD[:5].encode() + b"X\x7f" + PASSWORD[5:].encode() + b"\r")
+        read_until(lambda: process.poll() is not None, 60)
+        self.assertEqual(process.wait(timeout=30), 0, seen)
+        self.captured.append(VelmResult(["auth", "login", "(console)"], types.SimpleNamespace(
+            stdout=seen, stderr=b"", returncode=process.returncode)))
+        self.assertNotIn(PASSWORD[5:].encode(), seen)
+        self.assertEqual(self.velm("auth", "whoami", "--quiet").status, 0)
+        self.assert_no_secrets(PASSWORD)
+
+
 class BrowserLoginTest(VelmTestCase):
     def setUp(self):
         super().setUp()
@@ -367,6 +408,7 @@ class BrowserLoginTest(VelmTestCase):
             [r["path"] for r in self.emulator.requests()], ["/api/v1/user/cli/login/request"])
         self.assertFalse(os.path.exists(self.config_dir))
 
+    @skip_on_windows("the environment is UTF-16 there; wine decodes the byte before velm sees it")
     def test_browser_command_that_is_not_utf8(self):
         # "\udcff" reaches the environment as the single byte 0xFF.
         result = self.velm("auth", "login", env={"VELM_BROWSER": "/usr/bin/x\udcff"})

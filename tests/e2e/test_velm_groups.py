@@ -11,7 +11,7 @@ import time
 import types
 import unittest
 
-from harness import VelmResult, VelmTestCase, velm_binary
+from harness import VelmResult, VelmTestCase, skip_on_windows, velm_binary
 from test_velm_auth import table
 
 GROUP_HEADERS = ["ID", "NAME", "DESCRIPTION"]
@@ -152,6 +152,7 @@ class SecretGroupTest(SignedInTestCase):
         self.assertEqual(self.ok("secret-group", "list").stdout, table(GROUP_HEADERS))
 
 
+@skip_on_windows("drives a POSIX pseudo-terminal; the console reader has unit tests")
 class TerminalSecretTest(SignedInTestCase):
     """The secret prompt at a real (pseudo-)terminal: no echo, and nothing of the value on any
     stream."""

@@ -4,19 +4,27 @@ broken manifests, failing and unreachable release servers. Nothing but the manif
 import json
 import unittest
 
-from harness import VelmTestCase
+from harness import WINDOWS, VelmTestCase
 from test_velm_status import closed_port_origin
 
 DIGEST = "0123456789abcdef" * 4
-DOWNLOAD = "https://downloads.velmora.test/velm-linux-amd64.tar.gz"
-TABLE_HEADER = "CURRENT  LATEST  UPDATE AVAILABLE  PLATFORM     PUBLISHED   \n"
+# The client picks the artifact of the platform it was built for.
+OWN_OS, OTHER_OS = ("windows", "linux") if WINDOWS else ("linux", "windows")
+PLATFORM = OWN_OS + "-amd64"
+DOWNLOAD = "https://downloads.velmora.test/velm-%s.zip" % PLATFORM
+TABLE_HEADER = "CURRENT  LATEST  UPDATE AVAILABLE  %-*sPUBLISHED   \n" % (len(PLATFORM) + 2, "PLATFORM")
+
+
+def table_row(version, available):
+    return "0.1.1    %s   %-18s%s  2026-11-30  \n" % (version, available, PLATFORM)
 
 
 def manifest(version, **chosen):
-    """A manifest listing a Windows build first, then the Linux build with `chosen` changes."""
-    linux = dict({"os": "linux", "arch": "amd64", "url": DOWNLOAD, "sha256": DIGEST}, **chosen)
-    windows = dict(linux, os="windows", url="https://downloads.velmora.test/velm.exe")
-    return {"version": version, "publishedAt": "2026-11-30", "artifacts": [windows, linux]}
+    """A manifest listing the other platform's build first, then this client's build with
+    `chosen` changes."""
+    own = dict({"os": OWN_OS, "arch": "amd64", "url": DOWNLOAD, "sha256": DIGEST}, **chosen)
+    other = dict(own, os=OTHER_OS, url="https://downloads.velmora.test/velm-other")
+    return {"version": version, "publishedAt": "2026-11-30", "artifacts": [other, own]}
 
 
 class UpdateCheckTest(VelmTestCase):
@@ -31,7 +39,7 @@ class UpdateCheckTest(VelmTestCase):
         self.assertOutcome(
             self.check(), 0,
             TABLE_HEADER
-            + "0.1.1    0.2.0   yes               linux-amd64  2026-11-30  \n"
+            + table_row("0.2.0", "yes")
             + "\nDownload: %s\nSHA-256: %s\n" % (DOWNLOAD, DIGEST),
             "",
         )
@@ -43,8 +51,7 @@ class UpdateCheckTest(VelmTestCase):
         for version in ("0.1.1", "0.1.0"):
             with self.subTest(version=version):
                 self.emulator.publish_release(manifest(version))
-                row = "0.1.1    %s   no                linux-amd64  2026-11-30  \n" % version
-                self.assertOutcome(self.check(), 0, TABLE_HEADER + row, "")
+                self.assertOutcome(self.check(), 0, TABLE_HEADER + table_row(version, "no"), "")
         self.emulator.publish_release(manifest("0.1.1+build.9"))
         report = json.loads(self.check("--output", "json").stdout)
         self.assertEqual((report["latestVersion"], report["updateAvailable"]),
@@ -57,16 +64,16 @@ class UpdateCheckTest(VelmTestCase):
         self.assertEqual((report.status, report.stderr), (0, ""))
         self.assertEqual(
             report.stdout,
-            '{"artifact":{"arch":"amd64","os":"linux","sbomUrl":"","sha256":"%s",'
+            '{"artifact":{"arch":"amd64","os":"%s","sbomUrl":"","sha256":"%s",'
             '"signatureUrl":"https://downloads.velmora.test/s","url":"%s"},'
             '"currentVersion":"0.1.1","latestVersion":"0.2.0","publishedAt":"2026-11-30",'
-            '"updateAvailable":true}\n' % (DIGEST, DOWNLOAD),
+            '"updateAvailable":true}\n' % (OWN_OS, DIGEST, DOWNLOAD),
         )
 
     def test_broken_manifests_are_refused_with_their_reason(self):
         prefix = "velm: Velm release manifest "
-        no_linux = manifest("0.2.0")
-        no_linux["artifacts"].pop()
+        no_own_build = manifest("0.2.0")
+        no_own_build["artifacts"].pop()
         cases = [
             ("not JSON", {"raw_body": "<html>"},
              "velm: Velm release server returned an invalid manifest\n"),
@@ -75,7 +82,8 @@ class UpdateCheckTest(VelmTestCase):
              prefix + "is missing version\n"),
             ("no artifacts", {"manifest": {"version": "0.2.0", "publishedAt": "x"}},
              prefix + "is missing artifacts\n"),
-            ("no Linux build", {"manifest": no_linux}, prefix + "has no artifact for linux-amd64\n"),
+            ("no build for this platform", {"manifest": no_own_build},
+             prefix + "has no artifact for %s\n" % PLATFORM),
             ("plain HTTP download", {"manifest": manifest("0.2.0", url="http://d.test/velm")},
              prefix + "artifact URL must use HTTPS\n"),
             ("plain HTTP SBOM", {"manifest": manifest("0.2.0", sbomUrl="http://d.test/sbom")},

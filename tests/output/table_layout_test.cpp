@@ -1,5 +1,7 @@
 #include "output/table_layout.hpp"
 
+#include "output/display_width.hpp"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -39,13 +41,33 @@ INSTANTIATE_TEST_SUITE_P(
                   {"ID", "NAME", "STATUS"},
                   {{"1", "web"}, {"2"}},
                   "ID  NAME  STATUS  \n1   web   \n2   \n"},
-        TableCase{"WidthsCountBytes",
+        TableCase{"NonAsciiNamesLineUp",
                   {"NAME", "X"},
-                  {{"\xc3\xa9t\xc3\xa9", "1"}, {"ab", "2"}},
-                  "NAME   X  \n\xc3\xa9t\xc3\xa9  1  \nab     2  \n"},
+                  {{"\xc3\xa9t\xc3\xa9", "1"}, {"ab", "2"}, {"\xe6\x9d\xb1\xe4\xba\xac", "3"}},
+                  "NAME  X  \n\xc3\xa9t\xc3\xa9   1  \nab    2  \n\xe6\x9d\xb1\xe4\xba\xac  3  \n"},
         TableCase{"EmptyCellsArePadded", {"A", "B"}, {{"", ""}}, "A  B  \n      \n"},
         TableCase{"ExtraCellsBeyondTheHeaderAreDropped", {"A"}, {{"x", "surplus"}}, "A  \nx  \n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DisplayWidth, CountsTerminalColumns) {
+    struct Case {
+        std::string text;
+        std::size_t width;
+    };
+    const Case cases[] = {
+        {"", 0},
+        {"plain", 5},
+        {"\xc3\xa9t\xc3\xa9", 3},         // é t é
+        {"e\xcc\x81", 1},                 // e + combining acute
+        {"\xe6\x9d\xb1\xe4\xba\xac", 4},  // two CJK ideographs
+        {"\xf0\x9f\x98\x80!", 3},         // emoji, then "!"
+        {"\xff\xc3", 2},                  // not UTF-8: one column per byte
+        {"\xe6\x9d", 2},                  // cut short
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(displayWidth(c.text), c.width) << ::testing::PrintToString(c.text);
+    }
+}
 
 }  // namespace
 }  // namespace velmora::velm::output

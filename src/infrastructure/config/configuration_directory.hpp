@@ -4,8 +4,10 @@
 
 namespace velmora::velm::infrastructure::config {
 
-/// $XDG_CONFIG_HOME/Velm when that is set and not empty, else $HOME/.config/Velm. Creates
-/// nothing; throws std::runtime_error when neither variable is usable.
+/// The per-user directory "Velm" that holds profiles.json and credentials.json. On Windows it
+/// lies in the roaming application data (%APPDATA%, else %USERPROFILE%\AppData\Roaming), elsewhere
+/// in $XDG_CONFIG_HOME, else $HOME/.config. Creates nothing; throws std::runtime_error when
+/// neither variable is usable.
 std::filesystem::path configurationDirectory();
 
 }  // namespace velmora::velm::infrastructure::config

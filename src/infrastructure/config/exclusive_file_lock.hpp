@@ -1,13 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
-
-#include "infrastructure/config/unique_fd.hpp"
 
 namespace velmora::velm::infrastructure::config {
 
-/// An exclusive advisory lock (flock) on a lock file, held for the object's lifetime. flock
-/// belongs to the open file description, so separate objects exclude each other also between
+/// An exclusive lock on a lock file, held for the object's lifetime: flock on POSIX, LockFileEx
+/// on Windows. Both belong to the open file, so separate objects exclude each other also between
 /// threads of one process. The lock file is created owner-only and never removed: removing it
 /// would let two writers lock different files.
 class ExclusiveFileLock {
@@ -15,12 +14,21 @@ class ExclusiveFileLock {
     /// Blocks until the lock is held. Throws std::system_error when the lock file cannot be
     /// opened or locked.
     explicit ExclusiveFileLock(const std::filesystem::path& lockFile);
+    ~ExclusiveFileLock();
+
+    ExclusiveFileLock(const ExclusiveFileLock&) = delete;
+    ExclusiveFileLock& operator=(const ExclusiveFileLock&) = delete;
 
   private:
-    UniqueFd fd_;
+    /// The platform's open file: a descriptor, or a HANDLE.
+    std::intptr_t file_;
 };
 
 /// The lock file that guards `document`: its name with ".lock" appended, in the same directory.
-std::filesystem::path lockFileFor(const std::filesystem::path& document);
+inline std::filesystem::path lockFileFor(const std::filesystem::path& document) {
+    std::filesystem::path lockFile = document;
+    lockFile += ".lock";
+    return lockFile;
+}
 
 }  // namespace velmora::velm::infrastructure::config

@@ -1,16 +1,11 @@
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
 
+#include "infrastructure/config/durable_file.hpp"
 #include "infrastructure/config/exclusive_file_lock.hpp"
 #include "infrastructure/config/json_file.hpp"
-#include "infrastructure/config/unique_fd.hpp"
+#include "infrastructure/config/path_text.hpp"
 
 namespace velmora::velm::infrastructure::config {
 namespace {
@@ -38,11 +33,11 @@ void createParentDirectory(const std::filesystem::path& file) {
 }
 
 [[noreturn]] void throwNotWritable(const std::filesystem::path& file) {
-    throw std::runtime_error("cannot write Velm configuration: " + file.string());
+    throw std::runtime_error("cannot write Velm configuration: " + pathText(file));
 }
 
 [[noreturn]] void throwIncomplete(const std::filesystem::path& file) {
-    throw std::runtime_error("cannot complete Velm configuration write: " + file.string());
+    throw std::runtime_error("cannot complete Velm configuration write: " + pathText(file));
 }
 
 ExclusiveFileLock lockDocument(const std::filesystem::path& file) {
@@ -53,76 +48,22 @@ ExclusiveFileLock lockDocument(const std::filesystem::path& file) {
     }
 }
 
-// A fresh file made with O_EXCL, never a reused one: a stale or planted temporary file (or a
-// symbolic link in its place) cannot pass on its owner, mode or target.
-UniqueFd createTemporaryFile(const std::filesystem::path& file,
-                             const std::filesystem::path& temporary,
-                             DocumentSensitivity sensitivity) {
-    ::unlink(temporary.c_str());
-    const mode_t mode = sensitivity == DocumentSensitivity::secret ? 0600 : 0666;
-    UniqueFd fd(
-        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-    if (!fd.valid()) {
-        throwNotWritable(file);
-    }
-    // The umask can only narrow 0600; setting it again before the first byte makes the mode
-    // independent of the umask without ever widening it.
-    if (sensitivity == DocumentSensitivity::secret && ::fchmod(fd.get(), 0600) != 0) {
-        throwNotWritable(file);
-    }
-    return fd;
-}
-
-bool writeAll(int fd, const std::string& text) {
-    std::size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t count = ::write(fd, text.data() + written, text.size() - written);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            return false;
-        }
-        written += static_cast<std::size_t>(count);
-    }
-    return true;
-}
-
-bool fsyncRetrying(int fd) {
-    while (::fsync(fd) != 0) {
-        if (errno != EINTR) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// The rename is durable only once the directory entry has reached the disk. File systems that
-// cannot sync a directory say EINVAL; that is no failure of ours.
-bool syncDirectory(const std::filesystem::path& directory) {
-    UniqueFd fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!fd.valid()) {
-        return false;
-    }
-    return fsyncRetrying(fd.get()) || errno == EINVAL || errno == ENOTSUP;
-}
-
 // Callers hold the document's lock, so no other writer touches the temporary file meanwhile.
 void replaceFile(const std::filesystem::path& file, const std::string& text,
                  DocumentSensitivity sensitivity) {
     std::filesystem::path temporary = file;
     temporary += ".tmp";
-    UniqueFd fd = createTemporaryFile(file, temporary, sensitivity);
-    if (!writeAll(fd.get(), text) || !fsyncRetrying(fd.get()) || !fd.close()) {
-        throwIncomplete(file);
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, file, error);
-    if (error) {
-        throw std::filesystem::filesystem_error("rename", temporary, file, error);
-    }
-    if (!syncDirectory(parentDirectory(file))) {
-        throwIncomplete(file);
+    const ReplaceOutcome outcome =
+        replaceFileDurably(file, temporary, text, sensitivity == DocumentSensitivity::secret);
+    switch (outcome.failedStep) {
+        case ReplaceStep::done:
+            return;
+        case ReplaceStep::create:
+            throwNotWritable(file);
+        case ReplaceStep::complete:
+            throwIncomplete(file);
+        case ReplaceStep::rename:
+            throw std::filesystem::filesystem_error("rename", temporary, file, outcome.error);
     }
 }
 

@@ -10,13 +10,16 @@
 
 namespace velmora::velm::testing {
 
-/// A private configuration home for one test: XDG_CONFIG_HOME points into a temporary directory,
-/// HOME is moved there too, and the VELMORA_* variables are cleared; all restored afterwards.
+/// A private configuration home for one test: XDG_CONFIG_HOME (APPDATA on Windows) points into a
+/// temporary directory, HOME (USERPROFILE) is moved there too, and the VELMORA_* variables are
+/// cleared; all restored afterwards.
 class ConfigSandbox {
   public:
     ConfigSandbox() {
         environment.set("XDG_CONFIG_HOME", (root.path() / "xdg").string());
         environment.set("HOME", (root.path() / "home").string());
+        environment.set("APPDATA", (root.path() / "xdg").string());
+        environment.set("USERPROFILE", (root.path() / "home").string());
         for (const char* name : {"VELMORA_SERVER_URL", "VELMORA_ACCESS_TOKEN",
                                  "VELMORA_HTTP_TIMEOUT_SECONDS", "VELMORA_ALLOW_INSECURE_HTTP"}) {
             environment.unset(name);

@@ -1,5 +1,7 @@
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -112,6 +114,10 @@ TEST(ConcurrentWriters, ThreadsWithSeparateObjectsLoseNothing) {
 }
 
 TEST(ConcurrentWriters, ProcessesLoseNothing) {
+#ifdef _WIN32
+    GTEST_SKIP() << "forks the writers; on Windows the threads case exercises the same LockFileEx "
+                    "lock, which belongs to each open handle";
+#else
     ConfigSandbox sandbox;
     int startPipe[2];
     ASSERT_EQ(::pipe(startPipe), 0);
@@ -142,6 +148,7 @@ TEST(ConcurrentWriters, ProcessesLoseNothing) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     }
     expectEverythingStored(sandbox);
+#endif
 }
 
 }  // namespace

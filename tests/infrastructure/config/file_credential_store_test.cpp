@@ -1,6 +1,8 @@
 #include "infrastructure/config/file_credential_store.hpp"
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -133,12 +135,17 @@ TEST_F(FileCredentialStoreTest, DamagedFileFailsEveryOperationAndStaysAsItWas) {
     }
 }
 
+#ifndef _WIN32
 mode_t permissionBits(const std::filesystem::path& file) {
     struct stat status {};
     return ::stat(file.c_str(), &status) == 0 ? (status.st_mode & 0777) : 0;
 }
+#endif
 
 TEST_F(FileCredentialStoreTest, WiderPermissionsAreTightenedOnTheNextWrite) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX file modes; the roaming profile directory is private on Windows";
+#else
     sandbox.writeFile(sandbox.credentialsFile(), R"({"old": "t"})");
     std::filesystem::permissions(
         sandbox.credentialsFile(),
@@ -147,11 +154,15 @@ TEST_F(FileCredentialStoreTest, WiderPermissionsAreTightenedOnTheNextWrite) {
     store.saveToken("new", "u");
     EXPECT_EQ(permissionBits(sandbox.credentialsFile()), 0600u);
     EXPECT_EQ(store.loadToken("old"), "t");
+#endif
 }
 
 // A watcher polls the file and its temporary file while tokens are written under a permissive
 // umask; neither may ever be visible to group or others.
 TEST_F(FileCredentialStoreTest, FilesAreNeverReadableByOthersWhileBeingWritten) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX file modes; the roaming profile directory is private on Windows";
+#else
     const mode_t savedUmask = ::umask(0);
     std::filesystem::path temporary = sandbox.credentialsFile();
     temporary += ".tmp";
@@ -180,6 +191,7 @@ TEST_F(FileCredentialStoreTest, FilesAreNeverReadableByOthersWhileBeingWritten) 
     EXPECT_GT(observations.load(), 0);
     EXPECT_EQ(exposures.load(), 0);
     EXPECT_EQ(permissionBits(sandbox.credentialsFile()), 0600u);
+#endif
 }
 
 }  // namespace

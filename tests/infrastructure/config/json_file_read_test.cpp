@@ -5,7 +5,9 @@
 #include <string>
 
 #include "config/support/config_sandbox.hpp"
+#ifndef _WIN32
 #include "config/support/unprivileged_child.hpp"
+#endif
 #include "infrastructure/config/json_file.hpp"
 
 namespace velmora::velm::infrastructure::config {
@@ -80,14 +82,21 @@ TEST(ReadJsonFile, DirectoryInPlaceOfTheFileCannotBeRead) {
 }
 
 TEST(ReadJsonFile, FifoInPlaceOfTheFileFailsWithoutBlocking) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows file systems have no FIFOs";
+#else
     ConfigSandbox sandbox;
     std::filesystem::create_directories(sandbox.directory());
     ASSERT_EQ(::mkfifo(sandbox.profilesFile().c_str(), 0600), 0);
     EXPECT_EQ(readFailure(sandbox.profilesFile()),
               "cannot read Velm configuration: " + sandbox.profilesFile().string());
+#endif
 }
 
 TEST(ReadJsonFile, FileWithoutReadPermissionCannotBeRead) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX file modes; the roaming profile directory is private on Windows";
+#else
     ConfigSandbox sandbox;
     sandbox.writeFile(sandbox.profilesFile(), "{}");
     std::filesystem::permissions(sandbox.root.path(), std::filesystem::perms::all);
@@ -95,9 +104,13 @@ TEST(ReadJsonFile, FileWithoutReadPermissionCannotBeRead) {
     const std::filesystem::path file = sandbox.profilesFile();
     EXPECT_EQ(testing::failureInUnprivilegedChild([&] { readJsonFile(file, json::object()); }),
               "cannot read Velm configuration: " + file.string());
+#endif
 }
 
 TEST(ReadJsonFile, StatusFailureOtherThanNotFoundNamesExistsAndThePath) {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs a symbolic link loop, which Windows makes only with a privilege";
+#else
     ConfigSandbox sandbox;
     std::filesystem::create_directories(sandbox.directory());
     std::filesystem::create_symlink("profiles.json", sandbox.profilesFile());  // a loop
@@ -108,6 +121,7 @@ TEST(ReadJsonFile, StatusFailureOtherThanNotFoundNamesExistsAndThePath) {
         EXPECT_EQ(error.path1(), sandbox.profilesFile());
         EXPECT_NE(std::string(error.what()).find("exists"), std::string::npos) << error.what();
     }
+#endif
 }
 
 TEST(ReadJsonFile, SecretDocumentsNeverQuoteTheirContent) {

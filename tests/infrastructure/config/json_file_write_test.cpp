@@ -1,5 +1,7 @@
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -9,7 +11,9 @@
 #include <string>
 
 #include "config/support/config_sandbox.hpp"
+#ifndef _WIN32
 #include "config/support/unprivileged_child.hpp"
+#endif
 #include "infrastructure/config/json_file.hpp"
 
 namespace velmora::velm::infrastructure::config {
@@ -29,10 +33,13 @@ std::string failureOf(Action action) {
     return "";
 }
 
+#ifndef _WIN32
 mode_t modeOf(const std::filesystem::path& file) {
     struct stat status {};
     return ::stat(file.c_str(), &status) == 0 ? (status.st_mode & 07777) : 0;
 }
+
+#endif
 
 std::filesystem::path temporaryOf(const std::filesystem::path& file) {
     std::filesystem::path temporary = file;
@@ -78,6 +85,10 @@ TEST(WriteJsonFile, StaleTemporaryFileIsReplaced) {
 }
 
 TEST(WriteJsonFile, SymbolicLinkAtTheTemporaryPathIsNotFollowed) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows makes symbolic links only with a privilege; the temporary file is "
+                    "replaced, never followed";
+#else
     ConfigSandbox sandbox;
     const std::filesystem::path victim = sandbox.root.path() / "victim";
     sandbox.writeFile(victim, "untouched");
@@ -86,6 +97,7 @@ TEST(WriteJsonFile, SymbolicLinkAtTheTemporaryPathIsNotFollowed) {
     writeJsonFile(sandbox.credentialsFile(), json{{"a", "b"}}, DocumentSensitivity::secret);
     EXPECT_EQ(readFile(victim), "untouched");
     EXPECT_EQ(readFile(sandbox.credentialsFile()), "{\n  \"a\": \"b\"\n}\n");
+#endif
 }
 
 TEST(WriteJsonFile, ParentThatIsAFileNamesCreateDirectories) {
@@ -125,6 +137,9 @@ TEST(WriteJsonFile, TemporaryPathThatCannotBeCreatedNamesTheTarget) {
 }
 
 TEST(WriteJsonFile, UnwritableDirectoryNamesTheTargetAndKeepsTheFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX directory modes";
+#else
     ConfigSandbox sandbox;
     sandbox.writeFile(sandbox.profilesFile(), "{\"kept\": true}\n");
     std::filesystem::permissions(sandbox.root.path(), std::filesystem::perms::all);
@@ -138,8 +153,10 @@ TEST(WriteJsonFile, UnwritableDirectoryNamesTheTargetAndKeepsTheFile) {
               }),
               "cannot write Velm configuration: " + file.string());
     EXPECT_EQ(readFile(file), "{\"kept\": true}\n");
+#endif
 }
 
+#ifndef _WIN32
 // Holds the file-size limit down (and SIGXFSZ ignored) so that writes fail part-way.
 class FileSizeLimit {
   public:
@@ -159,8 +176,12 @@ class FileSizeLimit {
     rlimit saved_{};
     void (*previousHandler_)(int);
 };
+#endif
 
 TEST(WriteJsonFile, FailedWriteKeepsTheTargetAndReportsIncompleteWrite) {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs the POSIX file-size limit to make a write fail part-way";
+#else
     ConfigSandbox sandbox;
     sandbox.writeFile(sandbox.profilesFile(), "{\"kept\": true}\n");
     const json large = {{"padding", std::string(4096, 'x')}};
@@ -173,9 +194,13 @@ TEST(WriteJsonFile, FailedWriteKeepsTheTargetAndReportsIncompleteWrite) {
               "cannot complete Velm configuration write: " + sandbox.profilesFile().string());
     EXPECT_EQ(readFile(sandbox.profilesFile()), "{\"kept\": true}\n");
     EXPECT_TRUE(std::filesystem::exists(temporaryOf(sandbox.profilesFile())));
+#endif
 }
 
 TEST(WriteJsonFile, ModesFollowTheDocumentsSensitivityWhateverTheUmask) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX file modes; the roaming profile directory is private on Windows";
+#else
     ConfigSandbox sandbox;
     const mode_t savedUmask = ::umask(0);
     writeJsonFile(sandbox.credentialsFile(), json{{"default", "t"}}, DocumentSensitivity::secret);
@@ -187,6 +212,7 @@ TEST(WriteJsonFile, ModesFollowTheDocumentsSensitivityWhateverTheUmask) {
     EXPECT_EQ(secretMode, 0600u);
     EXPECT_EQ(modeOf(sandbox.profilesFile()), 0666u);
     EXPECT_EQ(modeOf(sandbox.directory() / "credentials.json.lock") & 077, 0u);
+#endif
 }
 
 TEST(WriteJsonFile, InvalidUtf8InTheDocumentFailsBeforeAnythingIsWritten) {

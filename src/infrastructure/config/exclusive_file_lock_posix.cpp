@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <system_error>
@@ -9,21 +10,21 @@
 namespace velmora::velm::infrastructure::config {
 
 ExclusiveFileLock::ExclusiveFileLock(const std::filesystem::path& lockFile)
-    : fd_(::open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600)) {
-    if (!fd_.valid()) {
+    : file_(::open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600)) {
+    if (file_ < 0) {
         throw std::system_error(errno, std::generic_category(), "open lock file");
     }
-    while (::flock(fd_.get(), LOCK_EX) != 0) {
+    while (::flock(static_cast<int>(file_), LOCK_EX) != 0) {
         if (errno != EINTR) {
-            throw std::system_error(errno, std::generic_category(), "lock");
+            const int error = errno;
+            ::close(static_cast<int>(file_));
+            throw std::system_error(error, std::generic_category(), "lock");
         }
     }
 }
 
-std::filesystem::path lockFileFor(const std::filesystem::path& document) {
-    std::filesystem::path lockFile = document;
-    lockFile += ".lock";
-    return lockFile;
+ExclusiveFileLock::~ExclusiveFileLock() {
+    ::close(static_cast<int>(file_));
 }
 
 }  // namespace velmora::velm::infrastructure::config

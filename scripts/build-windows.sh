@@ -1,0 +1,237 @@
+#!/usr/bin/env bash
+# Cross-builds velm.exe for Windows x86-64 with Debian's mingw-w64 compiler and packs
+# build-windows/velm-<version>-windows-amd64.zip.
+#   scripts/build-windows.sh          the dependencies (cached), velm.exe and the zip
+#   scripts/build-windows.sh --deps   only the cached dependencies
+#   scripts/build-windows.sh --test   also the unit suites and the end-to-end suite under wine
+#
+# OpenSSL and libdeflate are built from Debian's source packages, GoogleTest from
+# /usr/src/googletest. Each is installed once under
+#   ${VELM_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/velm-windows}/<package>-<version>
+# (include/, lib/, licence texts) and reused while Debian's version is unchanged. To compile
+# something else against them, use cmake/mingw-w64-x86_64.cmake with
+#   -DCMAKE_PREFIX_PATH="$(cat <cache>/prefixes)" -DOPENSSL_USE_STATIC_LIBS=TRUE
+# after `scripts/build-windows.sh --deps` (prefixes lists openssl-<v>, libdeflate-<v>,
+# nlohmann-json-<v> and googletest-<v>, separated by ";").
+set -euo pipefail
+shopt -s inherit_errexit
+cd "$(dirname "$0")/.."
+root=$PWD
+mode=${1:-}
+case "$mode" in "" | --deps | --test) ;; *)
+  echo "usage: scripts/build-windows.sh [--deps|--test]" >&2
+  exit 2
+  ;;
+esac
+
+target=x86_64-w64-mingw32
+jobs=$(nproc)
+cache=${VELM_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/velm-windows}
+build=${VELM_WINDOWS_BUILD:-$root/build-windows}
+mkdir -p "$cache"
+
+install_missing() {
+  local missing=() p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if ((${#missing[@]})); then
+    echo "installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update
+    apt-get install -y --no-install-recommends "${missing[@]}"
+  fi
+}
+
+install_missing g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
+  cmake make perl dpkg-dev xz-utils zip nlohmann-json3-dev googletest
+if [[ $mode == --test ]]; then
+  install_missing wine wine64 python3 openssl libssl-dev libdeflate-dev g++ pkg-config libgtest-dev libgmock-dev
+fi
+
+# Debian's source packages through a deb-src list of our own; the system's apt configuration
+# is left as it is.
+apt_dir=$cache/apt
+apt_options=(-o APT::Sandbox::User=root -o "Dir::Etc::SourceList=$apt_dir/sources.list" -o "Dir::Etc::SourceParts=$apt_dir/sources.list.d"
+  -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache")
+refresh_source_lists() {
+  mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
+  local suite
+  suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
+  printf 'deb-src http://deb.debian.org/debian %s main\n' "$suite" >"$apt_dir/sources.list"
+  # A day-old index is good enough; without the network an older one still serves the cache.
+  if [[ -z $(find "$apt_dir/lists" -maxdepth 1 -name '*Sources*' -mmin -1440 2>/dev/null) ]]; then
+    apt-get "${apt_options[@]}" update -qq ||
+      compgen -G "$apt_dir/lists/*Sources*" >/dev/null
+  fi
+}
+
+# The newest version apt would fetch, read from the .dsc file name.
+source_version() {
+  apt-get "${apt_options[@]}" source --print-uris "$1" 2>/dev/null |
+    sed -n "s/^'[^']*' $1_\(.*\)\.dsc .*/\1/p" | head -n1
+}
+
+fetch_source() { # package version -> prints the unpacked source directory
+  local dir=$cache/src/$1-$2
+  if [[ ! -f $dir/.unpacked ]]; then
+    rm -rf "$dir" && mkdir -p "$dir"
+    (cd "$dir" && apt-get "${apt_options[@]}" source -qq "$1=$2" >/dev/null 2>&1)
+    touch "$dir/.unpacked"
+  fi
+  find "$dir" -mindepth 1 -maxdepth 1 -type d -name "$1-*" | head -n1
+}
+
+build_openssl() { # prefix version
+  local prefix=$1 src objects
+  src=$(fetch_source openssl "$2")
+  objects=$cache/src/openssl-$2-build
+  rm -rf "$objects" && mkdir -p "$objects"
+  (
+    cd "$objects"
+    CC=$target-gcc-posix AR=$target-ar RANLIB=$target-ranlib RC=$target-windres \
+      perl "$src/Configure" mingw64 no-shared no-tests \
+      --prefix="$prefix" --libdir=lib --openssldir="$prefix/ssl" >configure.log
+    make -j"$jobs" build_libs >make.log 2>&1
+    make install_dev >install.log 2>&1
+  )
+  mkdir -p "$prefix/licenses"
+  cp "$src/LICENSE.txt" "$prefix/licenses/OpenSSL-LICENSE.txt"
+  rm -rf "$objects" "$(dirname "$src")"
+}
+
+build_libdeflate() { # prefix version
+  local prefix=$1 src
+  src=$(fetch_source libdeflate "$2")
+  # For a mingw compiler the Makefile names the static library libdeflatestatic.lib.
+  make -C "$src" -j"$jobs" CC=$target-gcc-posix AR=$target-ar libdeflatestatic.lib >/dev/null
+  mkdir -p "$prefix/include" "$prefix/lib" "$prefix/licenses"
+  cp "$src/libdeflate.h" "$prefix/include/"
+  cp "$src/libdeflatestatic.lib" "$prefix/lib/libdeflate.a"
+  cp "$src/COPYING" "$prefix/licenses/libdeflate-COPYING.txt"
+  rm -rf "$(dirname "$src")"
+}
+
+build_googletest() { # prefix version
+  local prefix=$1 objects=$cache/src/googletest-$2-build
+  rm -rf "$objects"
+  cmake -S /usr/src/googletest -B "$objects" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF >/dev/null
+  cmake --build "$objects" -j"$jobs" >/dev/null
+  cmake --install "$objects" >/dev/null
+  rm -rf "$objects"
+}
+
+# nlohmann json is headers only, but its CMake package points at /usr/include, which must not
+# reach the cross compiler; a copy of the headers and the package stands on its own.
+build_nlohmann_json() { # prefix version
+  local prefix=$1
+  mkdir -p "$prefix/include" "$prefix/share/cmake" "$prefix/licenses"
+  cp -r /usr/include/nlohmann "$prefix/include/"
+  cp -r /usr/share/cmake/nlohmann_json "$prefix/share/cmake/"
+  cp /usr/share/doc/nlohmann-json3-dev/copyright "$prefix/licenses/nlohmann-json-LICENSE.txt"
+}
+
+# Builds into <cache>/<package>-<version> once; a finished prefix carries .complete.
+cached_prefix() { # package version builder -> prints the prefix
+  local prefix=$cache/$1-$2
+  if [[ ! -f $prefix/.complete ]]; then
+    echo "building $1 $2 for Windows into $prefix" >&2
+    rm -rf "$prefix"
+    "$3" "$prefix" "$2" >&2
+    touch "$prefix/.complete"
+  fi
+  echo "$prefix"
+}
+
+refresh_source_lists
+openssl_version=$(source_version openssl)
+libdeflate_version=$(source_version libdeflate)
+googletest_version=$(dpkg-query -W -f='${Version}' googletest)
+json_version=$(dpkg-query -W -f='${Version}' nlohmann-json3-dev)
+[[ -n $openssl_version && -n $libdeflate_version ]] || {
+  echo "cannot find Debian's openssl and libdeflate source packages" >&2
+  exit 1
+}
+openssl_prefix=$(cached_prefix openssl "$openssl_version" build_openssl)
+libdeflate_prefix=$(cached_prefix libdeflate "$libdeflate_version" build_libdeflate)
+googletest_prefix=$(cached_prefix googletest "$googletest_version" build_googletest)
+json_prefix=$(cached_prefix nlohmann-json "$json_version" build_nlohmann_json)
+prefixes="$openssl_prefix;$libdeflate_prefix;$json_prefix;$googletest_prefix"
+echo "$prefixes" >"$cache/prefixes"
+[[ $mode == --deps ]] && exit 0
+
+# The HTTP library needs its Windows backend (poller_iocp.cpp) before velm.exe and the suites
+# that use the library can be built; until then only the other suites are.
+engine_ready=false
+[[ -f lib/zephrin/src/poller_iocp.cpp ]] && engine_ready=true
+unit_suites=(cli_tests output_tests config_tests application_tests)
+$engine_ready && unit_suites+=(zephrin_core_tests zephrin_tls_tests zephrin_engine_tests gateway_tests)
+
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$prefixes" \
+  -DOPENSSL_ROOT_DIR="$openssl_prefix" -DOPENSSL_USE_STATIC_LIBS=TRUE \
+  -DVELM_BUILD_TESTS="$([[ $mode == --test ]] && echo ON || echo OFF)" "${launcher[@]}" >/dev/null
+
+if [[ $mode == --test ]]; then
+  # Wine quiet and headless, in a prefix of its own under the build directory.
+  export WINEPREFIX=${WINEPREFIX:-$build/wine} WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  wine=$(sed -n 's/^VELM_WINE64:FILEPATH=//p' "$build/CMakeCache.txt")
+  wineserver=$(dirname "$wine")/wineserver
+  if [[ ! -f $WINEPREFIX/system.reg ]]; then
+    "$wine" wineboot -i </dev/null >/dev/null 2>&1
+    "$wineserver" -w
+  fi
+  # One wine server for the whole run: starting one per test program costs seconds each. Its
+  # background processes start here, away from any pipe: started by a test program they would
+  # hold its output open and ctest would wait for them.
+  "$wineserver" -p
+  trap '"$wineserver" -k || true' EXIT
+  "$wine" wineboot </dev/null >/dev/null 2>&1
+  # Test discovery runs the test programs under wine, so the prefix comes first.
+  cmake --build "$build" -j"$jobs" --target "${unit_suites[@]}" argument_recorder e2e_wine_launcher
+fi
+if ! $engine_ready; then
+  echo "lib/zephrin has no Windows backend yet: velm.exe and the HTTP suites are not built" >&2
+  if [[ $mode == --test ]]; then
+    labels=$(IFS='|' && echo "${unit_suites[*]}")
+    (cd "$build" && ctest -j"$jobs" --output-on-failure -L "^($labels)\$")
+  fi
+  exit 0
+fi
+
+# velm.exe: the cross build of the program, then a check that it needs no DLL beyond Windows' own.
+cmake --build "$build" -j"$jobs" --target velm
+exe=$build/velm.exe
+$target-strip "$exe"
+
+system_dlls='^(kernel32|advapi32|user32|shell32|ole32|ws2_32|crypt32|bcrypt|msvcrt)\.dll$'
+unexpected=$($target-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' | grep -Eiv "$system_dlls" || true)
+if [[ -n $unexpected ]]; then
+  echo "velm.exe needs DLLs that Windows does not have: $unexpected" >&2
+  exit 1
+fi
+
+# The zip: velm.exe and the licence texts of everything linked into it.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
+package=velm-$version-windows-amd64
+stage=$build/$package
+rm -rf "$stage" "$build/$package.zip" && mkdir -p "$stage/licenses"
+cp "$exe" "$stage/"
+cp "$openssl_prefix/licenses/OpenSSL-LICENSE.txt" "$libdeflate_prefix/licenses/libdeflate-COPYING.txt" \
+  "$stage/licenses/"
+cp "$json_prefix/licenses/nlohmann-json-LICENSE.txt" "$stage/licenses/"
+# libstdc++ and libgcc (GPL with the GCC Runtime Library Exception) and the mingw-w64 runtime
+# with winpthreads.
+cp /usr/share/doc/gcc-mingw-w64-base/copyright "$stage/licenses/GCC-runtime-NOTICE.txt"
+cp /usr/share/doc/mingw-w64-x86-64-dev/copyright "$stage/licenses/mingw-w64-runtime-NOTICE.txt"
+(cd "$build" && zip -qr "$package.zip" "$package")
+echo "built $exe and $build/$package.zip"
+
+if [[ $mode == --test ]]; then
+  # The unit suites, and the end-to-end suite with velm.exe against the emulator over HTTPS and
+  # HTTP.
+  (cd "$build" && ctest -j"$jobs" --output-on-failure)
+fi
