@@ -151,12 +151,14 @@ constexpr std::array<HandlerEntry, cli::commandCount> commandHandlers{{
 
 namespace {
 
-// Every id has exactly one entry, at its own index, with a handler: a command added to the ids
-// without an entry here (or an entry in the wrong place) fails to build.
+// Every id has exactly one entry, at its own index: a command added to the ids without an entry
+// here (or an entry in the wrong place) fails to build, since a missing entry is value-initialised
+// with the first id. The handler is not compared with null here: under the sanitizers GCC does
+// not fold a function's address in a constant expression.
 constexpr bool everyIdHasItsHandler() {
     for (std::size_t index = 0; index < commandHandlers.size(); ++index) {
         const HandlerEntry& entry = commandHandlers[index];
-        if (static_cast<std::size_t>(entry.id) != index || entry.run == nullptr) {
+        if (static_cast<std::size_t>(entry.id) != index) {
             return false;
         }
     }
