@@ -151,7 +151,9 @@ port::ReleaseCheckResult fetchReleaseCheck(port::HttpTransport& transport,
                         .headers = {{"Accept", "application/json"}},
                         .body = {}});
     if (response.statusCode < 200 || response.statusCode > 299) {
-        throw ApiError("Velm release server returned HTTP " + std::to_string(response.statusCode),
+        throw ApiError(port::withFailure("Velm release server returned HTTP " +
+                                             std::to_string(response.statusCode),
+                                         response),
                        response.statusCode, response.body);
     }
     const json manifest = json::parse(response.body, nullptr, false);

@@ -20,6 +20,7 @@ struct ServiceProbe {
     int statusCode = 0;
     bool timedOut = false;
     std::int64_t timeoutSeconds = 0;
+    std::string failure;  ///< why no answer came, when none did
 
     // Anything the server itself answered below 500 (even 404 or 408) proves it is up.
     bool available() const { return !timedOut && statusCode >= 200 && statusCode <= 499; }
@@ -35,7 +36,8 @@ ServiceProbe probeService(port::HttpTransport& transport, const config::ClientCo
     return ServiceProbe{.server = config.serverUrl(),
                         .statusCode = response.timedOut ? 0 : response.statusCode,
                         .timedOut = response.timedOut,
-                        .timeoutSeconds = config.requestTimeout()};
+                        .timeoutSeconds = config.requestTimeout(),
+                        .failure = response.failure};
 }
 
 std::string unavailableLine(const ServiceProbe& probe) {
@@ -44,7 +46,9 @@ std::string unavailableLine(const ServiceProbe& probe) {
                std::to_string(probe.timeoutSeconds) +
                (probe.timeoutSeconds == 1 ? " second" : " seconds");
     }
-    return "Velmora at " + probe.server + " returned HTTP " + std::to_string(probe.statusCode);
+    return port::withFailure(
+        "Velmora at " + probe.server + " returned HTTP " + std::to_string(probe.statusCode),
+        probe.failure);
 }
 
 void reportProbe(const output::OutputWriter& writer, const ServiceProbe& probe, std::ostream& err) {

@@ -62,6 +62,12 @@ struct ReplyCase {
     int jsonStatusCode;
 };
 
+port::HttpTransportResponse refusedReply() {
+    port::HttpTransportResponse refused = replyWith(0);
+    refused.failure = "connection refused by 127.0.0.1:8443";
+    return refused;
+}
+
 std::vector<ReplyCase> replyCases() {
     const std::string server = kServer;
     return {
@@ -76,6 +82,8 @@ std::vector<ReplyCase> replyCases() {
         {"server error", replyWith(500), false, "Velmora at " + server + " returned HTTP 500", 500},
         {"unavailable", replyWith(503), false, "Velmora at " + server + " returned HTTP 503", 503},
         {"unreachable", replyWith(0), false, "Velmora at " + server + " returned HTTP 0", 0},
+        {"unreachable with a cause", refusedReply(), false,
+         "Velmora at " + server + " returned HTTP 0 (connection refused by 127.0.0.1:8443)", 0},
         {"local timeout", localTimeout(), false,
          "Velmora at " + server + " did not answer within 30 seconds", 0},
     };

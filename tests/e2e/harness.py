@@ -217,7 +217,8 @@ class EmulatorProcess:
     def add_fault(self, **fault):
         """Arms a fault for the next `count` requests matching `path` (or `pathPrefix`) and
         `method`: `status` with `body`, `delayMs`, `drop` (True or "partial"), `headers`,
-        `contentEncoding` ("gzip"/"deflate"), `chunked`, `close`."""
+        `contentEncoding` ("gzip"/"deflate"), `chunked`, `close`, `raw` (bytes sent as the
+        whole answer, then the connection is dropped)."""
         self.control("POST", "/faults", fault)
 
     def publish_release(self, manifest=None, raw_body=None, path=None, status=200):

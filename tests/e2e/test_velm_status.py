@@ -94,7 +94,8 @@ class StatusOverHttpsTest(VelmTestCase):
         origin = closed_port_origin()
         text = self.velm("status", "--server", origin)
         self.assertEqual((text.status, text.stdout, text.stderr),
-                         (1, "", "Velmora at %s returned HTTP 0\n" % origin))
+                         (1, "", "Velmora at %s returned HTTP 0 (connection refused by %s)\n"
+                          % (origin, origin[len("https://"):])))
         report = self.velm("status", "--server", origin, "--output", "json")
         self.assertEqual(
             (report.status, report.stdout, report.stderr),
@@ -103,8 +104,10 @@ class StatusOverHttpsTest(VelmTestCase):
 
     def test_untrusted_certificate_is_unavailable(self):
         result = self.velm("status", env={"SSL_CERT_FILE": None})
-        self.assertEqual((result.status, result.stdout, result.stderr),
-                         (1, "", "Velmora at %s returned HTTP 0\n" % self.emulator.origin))
+        self.assertEqual((result.status, result.stdout), (1, ""))
+        self.assertTrue(result.stderr.startswith(
+            "Velmora at %s returned HTTP 0 (TLS handshake failed: " % self.emulator.origin),
+            result.stderr)
         self.assertEqual(self.emulator.requests(), [])
 
     def test_server_option_checks_another_server_and_changes_no_profile(self):

@@ -113,7 +113,8 @@ class UpdateCheckTest(VelmTestCase):
         self.assertOutcome(self.check(), 5, "", "velm: Velm release server returned HTTP 404\n")
         origin = closed_port_origin()
         self.assertOutcome(self.check("--release-server", origin), 1, "",
-                           "velm: Velm release server returned HTTP 0\n")
+                           "velm: Velm release server returned HTTP 0 (connection refused by %s)\n"
+                           % origin[len("https://"):])
 
     def test_manifest_path_option(self):
         self.emulator.publish_release(manifest("0.2.0"), path="/channels/beta.json")
@@ -137,8 +138,10 @@ class UpdateCheckTest(VelmTestCase):
         plain = self.check("--release-server", "http://127.0.0.1:9",
                            env=dict(secret_env, VELMORA_ALLOW_INSECURE_HTTP="1"))
         self.assertOutcome(plain, 2, "", "velm: Velmora server URL must use HTTPS\n")
-        self.assertOutcome(self.check(env={"VELM_RELEASE_SERVER_URL": closed_port_origin()}), 1,
-                           "", "velm: Velm release server returned HTTP 0\n")
+        closed = closed_port_origin()
+        self.assertOutcome(self.check(env={"VELM_RELEASE_SERVER_URL": closed}), 1, "",
+                           "velm: Velm release server returned HTTP 0 (connection refused by %s)\n"
+                           % closed[len("https://"):])
         self.assert_no_secrets(token)
 
 

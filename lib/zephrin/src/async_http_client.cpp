@@ -82,17 +82,22 @@ void Engine::performHttpRequest(HttpRequest request,
 
 void Engine::runRequest(HttpRequest& request,
                         const std::shared_ptr<RequestCompletion>& completion) {
+    const std::int32_t timeoutMs = request.timeoutMs;
     try {
         const auto deadline =
             monotonicNanos() + static_cast<std::int64_t>(request.timeoutMs) * 1000000;
         auto context =
             std::make_shared<RequestContext>(std::move(request), completion, 0, deadline);
-        auto connection = acquire(context->request);
+        auto connection = acquire(context->request, deadline);
         if (!connection) {
             completion->complete(HttpResponse::failure("Failed to acquire connection"));
             return;
         }
         dispatch(connection, context);
+    } catch (const RequestFailure& failure) {
+        completion->complete(failure.response());
+    } catch (const DeadlinePassed&) {
+        completion->complete(HttpResponse::timeout(timeoutMs));
     } catch (const std::exception& error) {
         completion->complete(HttpResponse::failure(std::string("Request failed: ") + error.what()));
     }

@@ -49,7 +49,7 @@ std::vector<Engine::Connection> Engine::snapshotConnections() {
     return snapshot;
 }
 
-Engine::Connection Engine::acquire(const HttpRequest& request) {
+Engine::Connection Engine::acquire(const HttpRequest& request, std::int64_t deadline) {
     std::lock_guard acquisition(acquireMutex);
     const auto limitsNow = currentLimits();
     const PoolKey key{request.host, request.port, request.secure};
@@ -64,10 +64,7 @@ Engine::Connection Engine::acquire(const HttpRequest& request) {
     if (open >= limitsNow->maxConnections && !evictIdle()) {
         return nullptr;
     }
-    auto connection = createConnection(request, *limitsNow);
-    if (!connection) {
-        return nullptr;
-    }
+    auto connection = createConnection(request, *limitsNow, deadline);
     // Not shared with any other thread yet, so its fields need no lock until it is registered.
     const SocketHandle socket = connection->socket;
     const auto token = connection->token;
@@ -141,8 +138,8 @@ bool Engine::evictIdle() {
     return true;
 }
 
-Engine::Connection Engine::createConnection(const HttpRequest& request,
-                                            const ClientLimits& limits) {
+Engine::Connection Engine::createConnection(const HttpRequest& request, const ClientLimits& limits,
+                                            std::int64_t deadline) {
     auto connection = std::make_shared<ConnectionState>();
     connection->host = request.host;
     connection->port = request.port;
@@ -150,10 +147,8 @@ Engine::Connection Engine::createConnection(const HttpRequest& request,
     connection->tls = request.secure;
     connection->lastActivity = monotonicNanos();
     connection->token = nextToken.fetch_add(1);
-    connection->socket = openSocket(request.host, request.port, limits.endpointPolicy);
-    if (!connection->socket.valid()) {
-        return nullptr;
-    }
+    connection->socket =
+        connectToHost(request.host, request.port, limits.endpointPolicy, deadline, {}).socket;
     return connection;
 }
 

@@ -20,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -75,19 +76,49 @@ struct ConnectionState {
     bool tls = false;
     bool recvArmed = false;
     bool sendArmed = false;
-    bool tcpConnected = false;
     std::unique_ptr<SSLConnection> tlsConnection;
     bool tlsReady = false;
 };
 
 using EndpointPolicy = std::function<bool(const std::string& host, const std::string& address)>;
 
-/// Resolves `host` and starts a non-blocking connect to the first resolved address that the
-/// policy allows and that accepts a connect start. Answers the socket, or the invalid handle
-/// when resolution fails or no allowed address could be tried. Throws std::runtime_error
-/// "Endpoint policy denied every resolved address for host <host>" when the policy refused
-/// every address.
-SocketHandle openSocket(const std::string& host, std::int32_t port, const EndpointPolicy& policy);
+/// A request that ends before anything was sent: `what()` is the status message, `cause` and
+/// `reason` say why for people (see HttpResponse).
+struct RequestFailure : std::runtime_error {
+    RequestFailure(const std::string& message, FailureCause cause, std::string reason)
+        : std::runtime_error(message), cause(cause), reason(std::move(reason)) {}
+    HttpResponse response() const { return HttpResponse::failure(what(), cause, reason); }
+
+    FailureCause cause;
+    std::string reason;
+};
+
+/// The request's deadline passed before its connection was up.
+struct DeadlinePassed : std::exception {
+    const char* what() const noexcept override { return "deadline passed while connecting"; }
+};
+
+/// A connected socket and the address it reached ("127.0.0.1:8443", "[::1]:8443").
+struct ConnectedSocket {
+    SocketHandle socket;
+    std::string address;
+};
+
+/// "host:port", with brackets around an IPv6 address.
+std::string joinHostPort(const std::string& host, std::int32_t port);
+
+/// Resolves `host` and connects to one of its addresses that the policy allows: the addresses
+/// alternate between families starting with the first one returned, and the next one is
+/// started when the current ones have failed or have not connected within
+/// `kConnectStaggerMs`; the first to connect wins. Throws RequestFailure when the name is not
+/// found or every address failed, DeadlinePassed when `deadline` (steady-clock nanoseconds)
+/// comes first, and std::runtime_error "Endpoint policy denied every resolved address for host
+/// <host>" when the policy refused every address. `trace` (may be empty) hears each attempt.
+ConnectedSocket connectToHost(const std::string& host, std::int32_t port,
+                              const EndpointPolicy& policy, std::int64_t deadline,
+                              const std::function<void(const std::string&)>& trace);
+
+inline constexpr int kConnectStaggerMs = 250;
 
 class Engine {
   public:
@@ -115,15 +146,17 @@ class Engine {
     void arm(const Connection& connection);
     void processIo(const Connection& connection);
     void processResponses(const Connection& connection, bool peerClosed);
-    void failConnection(const Connection& connection, const std::string& text);
+    void failConnection(const Connection& connection, const HttpResponse& failure);
     bool checkTimeouts(const Connection& connection);
     void sweep();
 
     // Connection pool (connection_pool.cpp, connection_connect.cpp)
-    Connection acquire(const HttpRequest& request);
+    /// Throws RequestFailure, DeadlinePassed and the endpoint policy's denial.
+    Connection acquire(const HttpRequest& request, std::int64_t deadline);
     Connection findReusable(const PoolKey& key, const ClientLimits& limits);
     bool evictIdle();
-    Connection createConnection(const HttpRequest& request, const ClientLimits& limits);
+    Connection createConnection(const HttpRequest& request, const ClientLimits& limits,
+                                std::int64_t deadline);
     void completeConnect(ConnectionState& connection);
     void continueHandshake(ConnectionState& connection);
     void close(const Connection& connection);

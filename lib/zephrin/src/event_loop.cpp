@@ -1,6 +1,7 @@
 // The completion thread's side of the engine: readiness notices, socket I/O, cutting
 // responses out of the read buffer, failures, deadlines and the periodic sweep.
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "engine.hpp"
@@ -48,8 +49,19 @@ std::deque<std::shared_ptr<RequestContext>> takeAllForFailure(ConnectionState& c
     return taken;
 }
 
-/// Sends what is left of the write buffer until the socket would block. Answers the error text.
-std::string writePending(ConnectionState& connection) {
+HttpResponse closedEarly(const std::string& message) {
+    return HttpResponse::failure(message, FailureCause::ConnectionClosed,
+                                 "connection closed before the response was complete");
+}
+
+HttpResponse malformed(const std::string& malformation) {
+    return HttpResponse::failure("Failed to parse HTTP response: " + malformation,
+                                 FailureCause::MalformedResponse,
+                                 "malformed response: " + malformation);
+}
+
+/// Sends what is left of the write buffer until the socket would block. Answers the failure.
+std::optional<HttpResponse> writePending(ConnectionState& connection) {
     while (connection.bytesSent < connection.writeBuffer.size()) {
         const char* data = connection.writeBuffer.data() + connection.bytesSent;
         const std::size_t length = connection.writeBuffer.size() - connection.bytesSent;
@@ -60,7 +72,7 @@ std::string writePending(ConnectionState& connection) {
                 break;
             }
             if (result < 0) {
-                return "SSL write error: " + connection.tlsConnection->lastError();
+                return closedEarly("SSL write error: " + connection.tlsConnection->lastError());
             }
             sent = static_cast<std::size_t>(result);
         } else {
@@ -69,7 +81,7 @@ std::string writePending(ConnectionState& connection) {
                 break;
             }
             if (result.status != IoResult::Status::Done) {
-                return "Write error: " + std::to_string(result.code);
+                return closedEarly("Write error: " + std::to_string(result.code));
             }
             sent = result.bytes;
         }
@@ -80,19 +92,19 @@ std::string writePending(ConnectionState& connection) {
         connection.writeBuffer.clear();
         connection.bytesSent = 0;
     }
-    return {};
+    return std::nullopt;
 }
 
 /// Receives while requests wait, until the socket would block or the peer closes.
-std::string readAvailable(ConnectionState& connection, std::size_t maxResponseBytes,
-                          bool& peerClosed) {
+std::optional<HttpResponse> readAvailable(ConnectionState& connection, std::size_t maxResponseBytes,
+                                          bool& peerClosed) {
     char buffer[receiveChunk];
     while (!connection.pending.empty()) {
         std::size_t received = 0;
         if (connection.tls && connection.tlsConnection) {
             const auto result = connection.tlsConnection->read(buffer, sizeof buffer);
             if (result < 0) {
-                return "SSL read error: " + connection.tlsConnection->lastError();
+                return closedEarly("SSL read error: " + connection.tlsConnection->lastError());
             }
             if (result == 0) {
                 peerClosed = connection.tlsConnection->state() == SSLState::Closed;
@@ -109,18 +121,18 @@ std::string readAvailable(ConnectionState& connection, std::size_t maxResponseBy
                 break;
             }
             if (result.status == IoResult::Status::Failed) {
-                return "Read error: " + std::to_string(result.code);
+                return closedEarly("Read error: " + std::to_string(result.code));
             }
             received = result.bytes;
         }
         if (received > maxResponseBytes ||
             connection.readBuffer.size() > maxResponseBytes - received) {
-            return "Response exceeds configured body limit";
+            return HttpResponse::failure("Response exceeds configured body limit");
         }
         connection.readBuffer.append(buffer, received);
         connection.lastActivity = monotonicNanos();
     }
-    return {};
+    return std::nullopt;
 }
 
 }  // namespace
@@ -163,7 +175,8 @@ void Engine::handleNotice(const PollEvent& event) {
     if (event.error != 0) {
         if (!stopping) {
             failConnection(connection,
-                           "Overlapped socket operation failed: " + std::to_string(event.error));
+                           HttpResponse::failure("Overlapped socket operation failed: " +
+                                                 std::to_string(event.error)));
         }
         return;
     }
@@ -179,14 +192,14 @@ void Engine::arm(const Connection& connection) {
         return;
     }
     const bool wantRead = !connection->pending.empty() && !connection->recvArmed;
-    // Write readiness serves the TCP connect, and unsent bytes once the connection is up.
-    // Between the two, while a TLS handshake waits for the server, the socket is writable at
-    // once and waiting for that would spin: the handshake advances on read readiness, which
-    // the waiting request keeps armed. A connection is only driven once a request waits on
-    // it, so that a failed connect reaches that request with its own text.
+    // Write readiness starts the TLS handshake (the socket is connected by then, so it comes
+    // at once), and serves unsent bytes once the connection is up. While the handshake waits
+    // for the server, waiting for write readiness would spin: the handshake advances on read
+    // readiness, which the waiting request keeps armed. A connection is only driven once a
+    // request waits on it, so that a failed handshake reaches that request with its own text.
     const bool connecting = connection->state == State::Connecting;
     const bool wantWrite = !connection->sendArmed &&
-                           (connecting ? !connection->tcpConnected && !connection->pending.empty()
+                           (connecting ? !connection->tlsConnection && !connection->pending.empty()
                                        : connection->bytesSent < connection->writeBuffer.size());
     if (!wantRead && !wantWrite) {
         return;
@@ -204,7 +217,7 @@ void Engine::processIo(const Connection& connection) {
         return;
     }
     const auto limitsNow = currentLimits();
-    std::string error;
+    std::optional<HttpResponse> error;
     bool peerClosed = false;
     bool hasData = false;
     {
@@ -220,21 +233,34 @@ void Engine::processIo(const Connection& connection) {
         if (connection->state == State::Connecting) {
             try {
                 completeConnect(*connection);
+            } catch (const RequestFailure& failure) {
+                error = failure.response();
             } catch (const std::exception& failure) {
-                error = failure.what();
+                error = HttpResponse::failure(failure.what());
             }
         }
-        if (error.empty() && connection->state != State::Connecting) {
+        if (!error && connection->state != State::Connecting) {
             error = writePending(*connection);
-            if (error.empty()) {
+            if (!error) {
                 error = readAvailable(*connection, limitsNow->maxResponseBytes, peerClosed);
+            }
+        }
+        // A TLS peer that breaks off without its close alert ends in a read error; what it
+        // sent before may already show that its answer was malformed, which says more.
+        if (error && error->cause == FailureCause::ConnectionClosed &&
+            !connection->readBuffer.empty() && !connection->pending.empty()) {
+            ResponseFraming framing;
+            if (scanResponse(connection->readBuffer, connection->pending.front()->request.method,
+                             true, framing,
+                             connection->scanState) == ResponseCompleteness::Malformed) {
+                error = malformed(framing.malformation);
             }
         }
         updateState(*connection);
         hasData = !connection->readBuffer.empty();
     }
-    if (!error.empty()) {
-        failConnection(connection, error);
+    if (error) {
+        failConnection(connection, *error);
     } else if (peerClosed) {
         processResponses(connection, true);
     } else if (hasData) {
@@ -245,7 +271,7 @@ void Engine::processIo(const Connection& connection) {
 void Engine::processResponses(const Connection& connection, bool peerClosed) {
     std::vector<std::pair<Context, HttpResponse>> ready;
     std::deque<Context> failed;
-    std::string failureText;
+    HttpResponse failure;
     bool closeNow = false;
     {
         std::lock_guard lock(connection->mutex);
@@ -257,13 +283,13 @@ void Engine::processResponses(const Connection& connection, bool peerClosed) {
             // A malformed response fails at once: waiting would only run into the deadline.
             if (scanned == ResponseCompleteness::Malformed) {
                 failed = takeAllForFailure(*connection);
-                failureText = std::string("Failed to parse HTTP response: ") + framing.malformation;
+                failure = malformed(framing.malformation);
                 break;
             }
             if (scanned == ResponseCompleteness::Incomplete) {
                 if (peerClosed) {
                     failed = takeAllForFailure(*connection);
-                    failureText = "Connection closed before complete HTTP response";
+                    failure = closedEarly("Connection closed before complete HTTP response");
                 }
                 break;
             }
@@ -282,7 +308,7 @@ void Engine::processResponses(const Connection& connection, bool peerClosed) {
             } catch (const std::exception& parseError) {
                 failed = takeAllForFailure(*connection);
                 failed.push_front(std::move(context));
-                failureText = std::string("Failed to parse HTTP response: ") + parseError.what();
+                failure = malformed(parseError.what());
                 break;
             }
         }
@@ -301,14 +327,14 @@ void Engine::processResponses(const Connection& connection, bool peerClosed) {
     if (!failed.empty()) {
         close(connection);
         for (const auto& context : failed) {
-            context->completion->complete(HttpResponse::failure(failureText));
+            context->completion->complete(failure);
         }
     } else if (closeNow) {
         close(connection);
     }
 }
 
-void Engine::failConnection(const Connection& connection, const std::string& text) {
+void Engine::failConnection(const Connection& connection, const HttpResponse& failure) {
     std::deque<Context> taken;
     {
         std::lock_guard lock(connection->mutex);
@@ -316,7 +342,7 @@ void Engine::failConnection(const Connection& connection, const std::string& tex
     }
     close(connection);
     for (const auto& context : taken) {
-        context->completion->complete(HttpResponse::failure(text));
+        context->completion->complete(failure);
     }
 }
 

@@ -17,6 +17,14 @@ HttpResponse::HttpResponse(std::int32_t statusCode, std::string statusMessage, H
 HttpResponse HttpResponse::failure(std::string message, std::int32_t statusCode) {
     HttpResponse response(statusCode, std::move(message), {}, {});
     response.outcome = Outcome::Failed;
+    response.cause = FailureCause::Other;
+    return response;
+}
+
+HttpResponse HttpResponse::failure(std::string message, FailureCause cause, std::string reason) {
+    HttpResponse response = failure(std::move(message));
+    response.cause = cause;
+    response.failureReason = std::move(reason);
     return response;
 }
 

@@ -104,7 +104,7 @@ void Engine::handleCompletedRequest(const Context& context, HttpResponse respons
 
 void Engine::followRedirect(const Context& redirected, HttpRequest next) {
     try {
-        auto connection = acquire(next);
+        auto connection = acquire(next, redirected->deadline);
         if (!connection) {
             throw std::runtime_error("Failed to acquire connection for redirect");
         }
@@ -112,6 +112,12 @@ void Engine::followRedirect(const Context& redirected, HttpRequest next) {
             std::make_shared<RequestContext>(std::move(next), redirected->completion,
                                              redirected->redirectCount + 1, redirected->deadline);
         dispatch(connection, context);
+    } catch (const RequestFailure& failure) {
+        redirected->completion->complete(
+            HttpResponse::failure(std::string("Failed to follow redirect: ") + failure.what(),
+                                  failure.cause, failure.reason));
+    } catch (const DeadlinePassed&) {
+        redirected->completion->complete(HttpResponse::timeout(redirected->timeoutMs));
     } catch (const std::exception& error) {
         redirected->completion->complete(
             HttpResponse::failure(std::string("Failed to follow redirect: ") + error.what()));

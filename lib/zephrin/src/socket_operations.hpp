@@ -43,15 +43,31 @@ std::vector<Endpoint> resolveStream(const std::string& host, std::int32_t port);
 /// cannot format it.
 std::optional<std::string> numericAddress(const Endpoint& endpoint);
 
+/// Why a connect did not succeed: the platform's error code, and whether the peer refused it.
+struct ConnectError {
+    int code = 0;
+    bool refused = false;
+};
+
 /// A new non-blocking socket with a connect to `endpoint` under way (or done), or the invalid
-/// handle when the socket cannot be made or the connect cannot start.
-SocketHandle startConnect(const Endpoint& endpoint);
+/// handle with `error` filled when the socket cannot be made or the connect cannot start.
+SocketHandle startConnect(const Endpoint& endpoint, ConnectError& error);
 
-enum class ConnectProgress { InProgress, Connected };
+enum class ConnectProgress { InProgress, Connected, Failed };
 
-/// How a started connect stands. Raises std::runtime_error "getsockopt failed: <code>" when the
-/// socket's pending error cannot be read and "Connection failed: <code>" when the connect failed.
-ConnectProgress checkConnect(SocketHandle socket);
+/// How a started connect stands; Failed fills `error`.
+ConnectProgress checkConnect(SocketHandle socket, ConnectError& error);
+
+/// Waits at most `timeoutMs` until the connect of one of `sockets` has finished, either way;
+/// answers that socket's index, or nothing when the time ran out first.
+std::optional<std::size_t> waitForConnects(const std::vector<SocketHandle>& sockets, int timeoutMs);
+
+/// Waits at most `timeoutMs` until `socket` can be written (`forWrite`) or read without
+/// blocking; answers whether it can.
+bool waitUntilReady(SocketHandle socket, bool forWrite, int timeoutMs);
+
+/// The platform's description of a socket error code ("Network is unreachable").
+std::string describeSocketError(int code);
 
 /// The result of one non-blocking transfer.
 struct IoResult {

@@ -1,12 +1,13 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <memory>
-#include <stdexcept>
 
 #include "addrinfo_endpoints.hpp"
 #include "socket_operations.hpp"
@@ -39,10 +40,11 @@ std::optional<std::string> numericAddress(const Endpoint& endpoint) {
     return std::string(text);
 }
 
-SocketHandle startConnect(const Endpoint& endpoint) {
+SocketHandle startConnect(const Endpoint& endpoint, ConnectError& error) {
     const int socket =
         ::socket(endpoint.family, endpoint.type | SOCK_NONBLOCK | SOCK_CLOEXEC, endpoint.protocol);
     if (socket < 0) {
+        error = ConnectError{errno, false};
         return {};
     }
     // Requests and their bodies go out in as few writes as possible; waiting for an ACK before
@@ -54,30 +56,64 @@ SocketHandle startConnect(const Endpoint& endpoint) {
         errno == EINPROGRESS || errno == EAGAIN) {
         return SocketHandle::fromDescriptor(socket);
     }
+    error = ConnectError{errno, errno == ECONNREFUSED};
     ::close(socket);
     return {};
 }
 
-ConnectProgress checkConnect(SocketHandle socket) {
+ConnectProgress checkConnect(SocketHandle socket, ConnectError& error) {
     int pendingError = 0;
     socklen_t length = sizeof pendingError;
     if (::getsockopt(socket.descriptor(), SOL_SOCKET, SO_ERROR, &pendingError, &length) != 0) {
-        throw std::runtime_error("getsockopt failed: " + std::to_string(errno));
+        pendingError = errno;
     }
     if (pendingError != 0) {
-        throw std::runtime_error("Connection failed: " + std::to_string(pendingError));
+        error = ConnectError{pendingError, pendingError == ECONNREFUSED};
+        return ConnectProgress::Failed;
     }
-    // A notice can come before the connect has finished (a read notice, or a hang-up reported
-    // without a pending error); the connect is done once the peer is known.
+    // Readiness can be reported before the connect has finished (a hang-up without a pending
+    // error); the connect is done once the peer is known.
     sockaddr_storage peer{};
     socklen_t peerLength = sizeof peer;
     if (::getpeername(socket.descriptor(), reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0) {
         if (errno == ENOTCONN) {
             return ConnectProgress::InProgress;
         }
-        throw std::runtime_error("getpeername failed: " + std::to_string(errno));
+        error = ConnectError{errno, false};
+        return ConnectProgress::Failed;
     }
     return ConnectProgress::Connected;
+}
+
+std::optional<std::size_t> waitForConnects(const std::vector<SocketHandle>& sockets,
+                                           int timeoutMs) {
+    std::vector<pollfd> polled;
+    for (const SocketHandle socket : sockets) {
+        polled.push_back(pollfd{socket.descriptor(), POLLOUT, 0});
+    }
+    int ready = 0;
+    do {
+        ready = ::poll(polled.data(), polled.size(), timeoutMs);
+    } while (ready < 0 && errno == EINTR);
+    for (std::size_t index = 0; ready > 0 && index < polled.size(); ++index) {
+        if (polled[index].revents != 0) {
+            return index;
+        }
+    }
+    return std::nullopt;
+}
+
+bool waitUntilReady(SocketHandle socket, bool forWrite, int timeoutMs) {
+    pollfd polled{socket.descriptor(), static_cast<short>(forWrite ? POLLOUT : POLLIN), 0};
+    int ready = 0;
+    do {
+        ready = ::poll(&polled, 1, timeoutMs);
+    } while (ready < 0 && errno == EINTR);
+    return ready > 0;
+}
+
+std::string describeSocketError(int code) {
+    return std::strerror(code);
 }
 
 namespace {

@@ -110,51 +110,115 @@ std::optional<std::string> numericAddress(const Endpoint& endpoint) {
     return std::string(text);
 }
 
-SocketHandle startConnect(const Endpoint& endpoint) {
+SocketHandle startConnect(const Endpoint& endpoint, ConnectError& error) {
     const SOCKET socket = ::WSASocketW(endpoint.family, endpoint.type, endpoint.protocol, nullptr,
                                        0, WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
     if (socket == INVALID_SOCKET) {
+        error = ConnectError{::WSAGetLastError(), false};
         return {};
     }
     u_long nonBlocking = 1;
     const BOOL on = TRUE;
     ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
-    // ConnectEx needs a bound socket: the wildcard address of the target's family, any port.
-    sockaddr_storage local{};
-    local.ss_family = static_cast<ADDRESS_FAMILY>(endpoint.family);
-    const int localLength =
-        endpoint.family == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
-    if (::ioctlsocket(socket, FIONBIO, &nonBlocking) != 0 ||
-        ::bind(socket, reinterpret_cast<const sockaddr*>(&local), localLength) != 0) {
+    if (::ioctlsocket(socket, FIONBIO, &nonBlocking) != 0) {
+        error = ConnectError{::WSAGetLastError(), false};
         ::closesocket(socket);
         return {};
     }
-    winsock::rememberConnectTarget(socket, endpoint);
-    return SocketHandle(static_cast<SocketHandle::Native>(socket));
+    // The connect completes before the socket reaches the completion port (the acquiring
+    // worker waits for it with select), so a plain non-blocking connect serves here.
+    if (::connect(socket, reinterpret_cast<const sockaddr*>(endpoint.address.data()),
+                  static_cast<int>(endpoint.length)) == 0) {
+        return SocketHandle(static_cast<SocketHandle::Native>(socket));
+    }
+    const int code = ::WSAGetLastError();
+    if (code == WSAEWOULDBLOCK || code == WSAEINPROGRESS) {
+        return SocketHandle(static_cast<SocketHandle::Native>(socket));
+    }
+    error = ConnectError{code, code == WSAECONNREFUSED};
+    ::closesocket(socket);
+    return {};
 }
 
-ConnectProgress checkConnect(SocketHandle socket) {
-    const std::optional<int> result = winsock::takeConnectResult(native(socket));
-    if (!result) {
-        return ConnectProgress::InProgress;
-    }
-    if (*result != 0) {
-        throw std::runtime_error("Connection failed: " + std::to_string(*result));
-    }
-    // Until this, a socket connected by ConnectEx has no peer for send, recv or getpeername.
-    if (::setsockopt(native(socket), SOL_SOCKET, SO_UPDATE_CONNECT_CONTEXT, nullptr, 0) != 0) {
-        throw std::runtime_error("setsockopt failed: " + std::to_string(::WSAGetLastError()));
-    }
+ConnectProgress checkConnect(SocketHandle socket, ConnectError& error) {
     int pendingError = 0;
     int length = sizeof pendingError;
     if (::getsockopt(native(socket), SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&pendingError),
                      &length) != 0) {
-        throw std::runtime_error("getsockopt failed: " + std::to_string(::WSAGetLastError()));
+        pendingError = ::WSAGetLastError();
     }
     if (pendingError != 0) {
-        throw std::runtime_error("Connection failed: " + std::to_string(pendingError));
+        error = ConnectError{pendingError, pendingError == WSAECONNREFUSED};
+        return ConnectProgress::Failed;
+    }
+    sockaddr_storage peer{};
+    int peerLength = sizeof peer;
+    if (::getpeername(native(socket), reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0) {
+        const int code = ::WSAGetLastError();
+        if (code == WSAENOTCONN) {
+            return ConnectProgress::InProgress;
+        }
+        error = ConnectError{code, false};
+        return ConnectProgress::Failed;
     }
     return ConnectProgress::Connected;
+}
+
+namespace {
+
+timeval timeoutFor(int timeoutMs) {
+    timeval limit{};
+    limit.tv_sec = timeoutMs / 1000;
+    limit.tv_usec = (timeoutMs % 1000) * 1000;
+    return limit;
+}
+
+}  // namespace
+
+// select rather than WSAPoll: WSAPoll does not report a failed connect on older Windows 10.
+std::optional<std::size_t> waitForConnects(const std::vector<SocketHandle>& sockets,
+                                           int timeoutMs) {
+    fd_set writable;
+    fd_set failed;
+    FD_ZERO(&writable);
+    FD_ZERO(&failed);
+    for (const SocketHandle socket : sockets) {
+        FD_SET(native(socket), &writable);
+        FD_SET(native(socket), &failed);
+    }
+    timeval limit = timeoutFor(timeoutMs);
+    if (::select(0, nullptr, &writable, &failed, &limit) <= 0) {
+        return std::nullopt;
+    }
+    for (std::size_t index = 0; index < sockets.size(); ++index) {
+        if (FD_ISSET(native(sockets[index]), &writable) ||
+            FD_ISSET(native(sockets[index]), &failed)) {
+            return index;
+        }
+    }
+    return std::nullopt;
+}
+
+bool waitUntilReady(SocketHandle socket, bool forWrite, int timeoutMs) {
+    fd_set ready;
+    FD_ZERO(&ready);
+    FD_SET(native(socket), &ready);
+    timeval limit = timeoutFor(timeoutMs);
+    return ::select(0, forWrite ? nullptr : &ready, forWrite ? &ready : nullptr, nullptr, &limit) >
+           0;
+}
+
+std::string describeSocketError(int code) {
+    char text[256] = {};
+    const DWORD length =
+        ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                         static_cast<DWORD>(code), 0, text, sizeof text, nullptr);
+    std::string description(text, length);
+    while (!description.empty() && (description.back() == '\n' || description.back() == '\r' ||
+                                    description.back() == '.')) {
+        description.pop_back();
+    }
+    return description.empty() ? "error " + std::to_string(code) : description;
 }
 
 namespace {

@@ -134,6 +134,21 @@ void OpenSSLConnection::close() {
     state_ = SSLState::Closed;
 }
 
+void OpenSSLConnection::recordFailureReason() {
+    const char* reason = ERR_reason_error_string(ERR_peek_error());
+    failureReason_ = reason != nullptr ? reason : "";
+    const long verification = SSL_get_verify_result(ssl_);
+    if (verification != X509_V_OK) {
+        failureReason_ += std::string(failureReason_.empty() ? "" : ": ") +
+                          X509_verify_cert_error_string(verification);
+        issuerUntrusted_ = verification == X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY ||
+                           verification == X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT ||
+                           verification == X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT ||
+                           verification == X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN ||
+                           verification == X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE;
+    }
+}
+
 void OpenSSLConnection::recordError(int code) {
     switch (code) {
         case SSL_ERROR_NONE:
@@ -141,6 +156,7 @@ void OpenSSLConnection::recordError(int code) {
         case SSL_ERROR_WANT_WRITE:
             return;
         case SSL_ERROR_SSL:
+            recordFailureReason();
             lastError_ = detail::takeOldestOpenSslError();
             state_ = SSLState::Error;
             return;

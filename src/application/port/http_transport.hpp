@@ -27,9 +27,21 @@ struct HttpTransportResponse {
     /// Set when the client's own deadline ended the request, so callers can tell a local
     /// timeout from a server that answered 408.
     bool timedOut = false;
+    /// Why no answer came, in words for people ("connection refused by 127.0.0.1:8443", "no
+    /// answer within 30 seconds"); empty when the server answered.
+    std::string failure;
 
     bool operator==(const HttpTransportResponse&) const = default;
 };
+
+/// `message` followed by " (failure)" when there is a failure to tell.
+inline std::string withFailure(std::string message, const std::string& failure) {
+    return failure.empty() ? message : message + " (" + failure + ")";
+}
+
+inline std::string withFailure(std::string message, const HttpTransportResponse& response) {
+    return withFailure(std::move(message), response.failure);
+}
 
 /// One synchronous exchange with the service. Every HTTP status, failures included, comes back
 /// as a response; only a malformed request or a failure to start the HTTP library throws.

@@ -29,12 +29,14 @@ port::HttpTransportResponse HttpVelmoraGateway::executeRequest(
     // is the library's own text rather than the service's.
     if (response.timedOut) {
         throw application::ApiError(
-            "Velmora API returned HTTP " + std::to_string(response.statusCode), response.statusCode,
-            response.body);
+            port::withFailure("Velmora API returned HTTP " + std::to_string(response.statusCode),
+                              response),
+            response.statusCode, response.body);
     }
     if (response.statusCode < 200 || response.statusCode > 299) {
-        throw application::ApiError(failedReplyMessage(response.statusCode, response.body),
-                                    response.statusCode, response.body);
+        throw application::ApiError(
+            port::withFailure(failedReplyMessage(response.statusCode, response.body), response),
+            response.statusCode, response.body);
     }
     return response;
 }

@@ -79,13 +79,22 @@ std::shared_ptr<zephrin::ZephrinConfig> makeZephrinConfig(
     return settings;
 }
 
+std::string noAnswerWithin(std::int64_t seconds) {
+    return "no answer within " + std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+}
+
 struct ZephrinHttpTransport::Impl {
     std::string baseUrl;
+    std::int64_t timeoutSeconds = 0;
     std::shared_ptr<zephrin::ZephrinConfig> zephrinConfig;
     zephrin::ZephrinClient zephrinClient;
 
-    Impl(std::string origin, std::shared_ptr<zephrin::ZephrinConfig> settings)
-        : baseUrl(std::move(origin)), zephrinConfig(settings), zephrinClient(settings) {}
+    Impl(std::string origin, std::int64_t timeoutSeconds,
+         std::shared_ptr<zephrin::ZephrinConfig> settings)
+        : baseUrl(std::move(origin)),
+          timeoutSeconds(timeoutSeconds),
+          zephrinConfig(settings),
+          zephrinClient(settings) {}
 
     zephrin::RequestBuilder builderFor(HttpMethod method, const std::string& url) {
         switch (method) {
@@ -105,7 +114,8 @@ struct ZephrinHttpTransport::Impl {
 };
 
 ZephrinHttpTransport::ZephrinHttpTransport(const velm::config::ClientConfig& config)
-    : impl_(std::make_unique<Impl>(config.serverUrl(), makeZephrinConfig(config))) {}
+    : impl_(std::make_unique<Impl>(config.serverUrl(), config.requestTimeout(),
+                                   makeZephrinConfig(config))) {}
 
 ZephrinHttpTransport::~ZephrinHttpTransport() = default;
 
@@ -122,12 +132,19 @@ HttpTransportResponse ZephrinHttpTransport::send(const HttpTransportRequest& req
 
     HttpTransportResponse result;
     if (response.outcome == zephrin::Outcome::Failed) {
-        return result;  // status 0; the failure text stays inside the library
+        // Status 0 with the reason in words; the library's own status message is the reason
+        // when it names no cause of its own.
+        result.failure =
+            response.failureReason.empty() ? response.statusMessage : response.failureReason;
+        return result;
     }
     result.statusCode = response.statusCode;
     result.headers = response.headers;
     result.body = response.body();
     result.timedOut = response.outcome == zephrin::Outcome::TimedOut;
+    if (result.timedOut) {
+        result.failure = noAnswerWithin(impl_->timeoutSeconds);
+    }
     return result;
 }
 

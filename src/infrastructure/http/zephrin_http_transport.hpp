@@ -33,8 +33,9 @@ class ZephrinHttpTransport : public application::port::HttpTransport {
     /// One synchronous exchange. Throws std::invalid_argument for a path that is not
     /// server-relative or carries control characters, for header fields that could split the
     /// request, and for an unsupported method; start-up errors of the library propagate.
-    /// Every exchange failure comes back as status 0 with no headers and an empty body; a
-    /// passed deadline as status 408 with `timedOut` set.
+    /// Every exchange failure comes back as status 0 with no headers, an empty body and the
+    /// reason in `failure`; a passed deadline as status 408 with `timedOut` set and `failure`
+    /// "no answer within N seconds".
     application::port::HttpTransportResponse send(
         const application::port::HttpTransportRequest& request) override;
 

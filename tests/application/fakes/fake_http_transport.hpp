@@ -56,7 +56,11 @@ class FakeHttpTransport : public port::HttpTransport {
 };
 
 inline port::HttpTransportResponse replyWith(int statusCode, std::string body = {}) {
-    return {.statusCode = statusCode, .headers = {}, .body = std::move(body), .timedOut = false};
+    return {.statusCode = statusCode,
+            .headers = {},
+            .body = std::move(body),
+            .timedOut = false,
+            .failure = {}};
 }
 
 /// What the transport hands back when its own deadline ended the request.
@@ -64,7 +68,8 @@ inline port::HttpTransportResponse localTimeout() {
     return {.statusCode = 408,
             .headers = {},
             .body = "Request timed out after 5000 ms",
-            .timedOut = true};
+            .timedOut = true,
+            .failure = "no answer within 5 seconds"};
 }
 
 /// A transport factory that hands out transports playing `script` and records the

@@ -139,6 +139,11 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         if fault and fault.get("drop") in (True, "immediate"):
             self._drop()
             return
+        if fault and "raw" in fault:
+            self.wfile.write(fault["raw"].encode("latin-1"))
+            self.wfile.flush()
+            self._drop()
+            return
         if fault and "status" in fault:
             reply = _fault_reply(fault)
         else:

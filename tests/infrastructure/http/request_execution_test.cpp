@@ -106,13 +106,29 @@ TEST_F(GatewayTest, LocalTimeoutIsNeverASuccess) {
     timedOut.statusCode = 408;
     timedOut.body = R"({"message":"looks like JSON"})";
     timedOut.timedOut = true;
+    timedOut.failure = "no answer within 30 seconds";
     script->replies.push_back(timedOut);
     try {
         gateway.getCurrentUser();
         ADD_FAILURE() << "no error raised";
     } catch (const ApiError& error) {
         EXPECT_EQ(error.httpStatus(), 408);
-        EXPECT_STREQ(error.what(), "Velmora API returned HTTP 408");
+        EXPECT_STREQ(error.what(), "Velmora API returned HTTP 408 (no answer within 30 seconds)");
+    }
+}
+
+TEST_F(GatewayTest, FailedExchangeNamesItsCauseAfterTheFixedText) {
+    port::HttpTransportResponse failed;
+    failed.failure = "connection refused by 127.0.0.1:8443";
+    script->replies.push_back(failed);
+    try {
+        gateway.getCurrentUser();
+        ADD_FAILURE() << "no error raised";
+    } catch (const ApiError& error) {
+        EXPECT_EQ(error.httpStatus(), 0);
+        EXPECT_STREQ(error.what(),
+                     "Velmora API returned HTTP 0 (connection refused by 127.0.0.1:8443)");
+        EXPECT_EQ(application::codeOf(error), ApiErrorCode::ApiError);
     }
 }
 

@@ -211,6 +211,8 @@ TEST(ZephrinHttpTransportTest, UnreachableOriginGivesStatusZeroAndNothingElse) {
     EXPECT_THAT(response.headers, IsEmpty());
     EXPECT_EQ(response.body, "");
     EXPECT_FALSE(response.timedOut);
+    EXPECT_EQ(response.failure,
+              "connection refused by 127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
 }
 
 TEST(ZephrinHttpTransportTest, LocalDeadlineIsMarkedAsATimeout) {
@@ -223,6 +225,7 @@ TEST(ZephrinHttpTransportTest, LocalDeadlineIsMarkedAsATimeout) {
     EXPECT_TRUE(response.timedOut);
     EXPECT_THAT(response.headers, IsEmpty());
     EXPECT_EQ(response.body, "Request timed out after 1000 ms");
+    EXPECT_EQ(response.failure, "no answer within 1 second");
 }
 
 TEST(ZephrinHttpTransportTest, ServersOwn408IsNotALocalTimeout) {
@@ -234,6 +237,7 @@ TEST(ZephrinHttpTransportTest, ServersOwn408IsNotALocalTimeout) {
 
     EXPECT_EQ(response.statusCode, 408);
     EXPECT_FALSE(response.timedOut);
+    EXPECT_EQ(response.failure, "");
 }
 
 struct RefusedCase {

@@ -13,6 +13,20 @@ enum class ContentEncoding : int { None = 0, Gzip = 1, Deflate = 2 };
 /// message says why), or with the request's own deadline passing.
 enum class Outcome : int { Answered = 0, Failed = 1, TimedOut = 2 };
 
+/// Why a request failed, for callers that explain failures to people. `Other` covers the
+/// failures of the library itself (limits, queue overflow, policy denials).
+enum class FailureCause : int {
+    None = 0,
+    NameNotFound = 1,
+    ConnectionRefused = 2,
+    ConnectFailed = 3,
+    TlsHandshakeFailed = 4,
+    ConnectionClosed = 5,
+    MalformedResponse = 6,
+    ProxyRefused = 7,
+    Other = 8,
+};
+
 /// The status message of the response that reports a passed deadline.
 inline constexpr const char* kRequestTimeoutMessage = "Request Timeout";
 
@@ -27,8 +41,11 @@ struct HttpResponse {
     HttpResponse(std::int32_t statusCode, std::string statusMessage, HeaderMap headers,
                  std::string rawBody);
 
-    /// A failure response: outcome Failed, no headers, no body.
+    /// A failure response: outcome Failed, cause Other, no headers, no body.
     static HttpResponse failure(std::string message, std::int32_t statusCode = 0);
+    /// A failure response with its cause and the reason in words ("connection refused by
+    /// 127.0.0.1:8443"); status 0.
+    static HttpResponse failure(std::string message, FailureCause cause, std::string reason);
     /// A passed deadline: outcome TimedOut, status 408, kRequestTimeoutMessage, no headers and
     /// the body "Request timed out after <timeoutMs> ms".
     static HttpResponse timeout(std::int32_t timeoutMs);
@@ -51,6 +68,10 @@ struct HttpResponse {
     mutable bool decoded = false;
     ContentEncoding contentEncoding = ContentEncoding::None;
     Outcome outcome = Outcome::Answered;
+    FailureCause cause = FailureCause::None;  ///< set when outcome is Failed
+    /// The failure in words for people, lower case, no final period; empty for the library's
+    /// own failures, whose status message says it all.
+    std::string failureReason;
 };
 
 /// The encoding named first in a content-encoding value, lower-cased ("gzip" or "deflate").

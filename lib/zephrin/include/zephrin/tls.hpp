@@ -41,6 +41,11 @@ class SSLConnection {
     virtual std::string lastError() const = 0;
     virtual bool isHandshaking() const = 0;
     virtual bool isHandshakeInProgress() const = 0;
+    /// Why the channel failed, for people: the TLS library's reason without its error codes
+    /// and, for a failed verification, what the verifier found.
+    virtual std::string failureReason() const { return lastError(); }
+    /// Whether the handshake failed because no trusted certificate issued the peer's chain.
+    virtual bool issuerUntrusted() const { return false; }
 };
 
 /// Settings shared by every TLS connection of a client. Setters are meant for set-up, before
@@ -122,16 +127,23 @@ class OpenSSLConnection : public SSLConnection {
     std::string lastError() const override { return lastError_; }
     bool isHandshaking() const override { return state_ == SSLState::Handshaking; }
     bool isHandshakeInProgress() const override { return isHandshaking(); }
+    std::string failureReason() const override {
+        return failureReason_.empty() ? lastError_ : failureReason_;
+    }
+    bool issuerUntrusted() const override { return issuerUntrusted_; }
 
   private:
     bool bind(SocketHandle socket, const std::string& hostName);
     void recordError(int code);
+    void recordFailureReason();
 
     SSL* ssl_ = nullptr;
     bool verifyHostname_ = true;
     bool bound_ = false;
     SSLState state_ = SSLState::Created;
     std::string lastError_;
+    std::string failureReason_;
+    bool issuerUntrusted_ = false;
 };
 
 }  // namespace zephrin

@@ -73,6 +73,12 @@ TEST_F(EngineTlsTest, UntrustedCertificateFailsTheHandshake) {
     EXPECT_EQ(response.statusCode, 0);
     EXPECT_EQ(response.statusMessage.rfind("SSL handshake failed: ", 0), 0u)
         << response.statusMessage;
+    // The self-signed test certificate has no trusted issuer: the reason says so and names the
+    // variable that can fix it.
+    EXPECT_EQ(response.cause, FailureCause::TlsHandshakeFailed);
+    EXPECT_EQ(response.failureReason,
+              "TLS handshake failed: certificate verify failed: self-signed certificate; "
+              "SSL_CERT_FILE can name a CA bundle that holds the issuer");
 }
 
 class EngineTlsFailureTest : public testing::Test {
@@ -93,6 +99,10 @@ TEST_F(EngineTlsFailureTest, OldProtocolOnlyServerFailsTheHandshake) {
     EXPECT_EQ(response.statusCode, 0);
     EXPECT_EQ(response.statusMessage.rfind("SSL handshake failed: ", 0), 0u)
         << response.statusMessage;
+    EXPECT_EQ(response.cause, FailureCause::TlsHandshakeFailed);
+    EXPECT_EQ(response.failureReason.rfind("TLS handshake failed: ", 0), 0u);
+    EXPECT_EQ(response.failureReason.find("SSL_CERT_FILE"), std::string::npos)
+        << "a protocol mismatch is no trust problem";
 }
 
 TEST_F(EngineTlsFailureTest, ServerThatNeverHandshakesEndsAtTheDeadline) {
