@@ -45,6 +45,11 @@ ZephrinConfig& ZephrinConfig::setSslContext(std::shared_ptr<SSLContext> sslConte
     return *this;
 }
 
+ZephrinConfig& ZephrinConfig::setProxy(std::optional<HttpProxy> proxy) {
+    proxy_ = std::move(proxy);
+    return *this;
+}
+
 ZephrinConfig& ZephrinConfig::setThreadFactory(std::shared_ptr<ThreadFactory> threadFactory) {
     threadFactory_ = std::move(threadFactory);
     return *this;

@@ -89,11 +89,6 @@ RequestFailure allFailed(const std::vector<std::pair<std::string, ConnectError>>
         others.empty() ? FailureCause::ConnectionRefused : FailureCause::ConnectFailed, reason);
 }
 
-int millisecondsUntil(std::int64_t when) {
-    const std::int64_t left = (when - monotonicNanos() + 999999) / 1000000;
-    return static_cast<int>(std::clamp<std::int64_t>(left, 0, std::numeric_limits<int>::max()));
-}
-
 void closeAll(const std::vector<SocketHandle>& sockets) {
     for (const SocketHandle socket : sockets) {
         closeSocket(socket);

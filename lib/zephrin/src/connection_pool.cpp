@@ -52,7 +52,7 @@ std::vector<Engine::Connection> Engine::snapshotConnections() {
 Engine::Connection Engine::acquire(const HttpRequest& request, std::int64_t deadline) {
     std::lock_guard acquisition(acquireMutex);
     const auto limitsNow = currentLimits();
-    const PoolKey key{request.host, request.port, request.secure};
+    const PoolKey key{request.host, request.port, request.secure, request.proxy};
     if (auto reused = findReusable(key, *limitsNow)) {
         return reused;
     }
@@ -143,12 +143,26 @@ Engine::Connection Engine::createConnection(const HttpRequest& request, const Cl
     auto connection = std::make_shared<ConnectionState>();
     connection->host = request.host;
     connection->port = request.port;
-    connection->key = PoolKey{request.host, request.port, request.secure};
+    connection->key = PoolKey{request.host, request.port, request.secure, request.proxy};
     connection->tls = request.secure;
     connection->lastActivity = monotonicNanos();
     connection->token = nextToken.fetch_add(1);
-    connection->socket =
-        connectToHost(request.host, request.port, limits.endpointPolicy, deadline, {}).socket;
+    if (!request.proxy) {
+        connection->socket =
+            connectToHost(request.host, request.port, limits.endpointPolicy, deadline, {}).socket;
+        return connection;
+    }
+    const ConnectedSocket proxy = connectToHost(request.proxy->host, request.proxy->port,
+                                                limits.endpointPolicy, deadline, {});
+    if (request.secure) {
+        try {
+            openTunnel(proxy.socket, request, proxy.address, deadline, {});
+        } catch (...) {
+            closeSocket(proxy.socket);
+            throw;
+        }
+    }
+    connection->socket = proxy.socket;
     return connection;
 }
 

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <stdexcept>
 #include <string>
@@ -45,11 +46,13 @@ struct RequestContext {
     std::int64_t deadline = 0;  ///< steady-clock nanoseconds; redirects inherit it
 };
 
-/// Requests share a connection only when host (exact bytes), port and scheme are equal.
+/// Requests share a connection only when host (exact bytes), port, scheme and proxy (with its
+/// credentials) are equal.
 struct PoolKey {
     std::string host;
     std::int32_t port = 0;
     bool secure = false;
+    std::optional<HttpProxy> proxy;
     bool operator==(const PoolKey&) const = default;
 };
 
@@ -119,6 +122,12 @@ ConnectedSocket connectToHost(const std::string& host, std::int32_t port,
                               const std::function<void(const std::string&)>& trace);
 
 inline constexpr int kConnectStaggerMs = 250;
+
+/// Asks the proxy connected on `socket` (at `proxyAddress`, for messages) for a tunnel to the
+/// request's host and port, and waits for its answer until `deadline`. Throws RequestFailure
+/// when the proxy answers anything but 2xx or breaks off, DeadlinePassed when time runs out.
+void openTunnel(SocketHandle socket, const HttpRequest& request, const std::string& proxyAddress,
+                std::int64_t deadline, const std::function<void(const std::string&)>& trace);
 
 class Engine {
   public:

@@ -58,6 +58,7 @@ HttpRequest buildFollowUpRequest(const HttpRequest& redirected, const HttpRespon
     next.logger = redirected.logger;
     next.logRequest = redirected.logRequest;
     next.logResponse = redirected.logResponse;
+    next.proxy = redirected.proxy;
 
     const bool sameOrigin = next.secure == redirected.secure &&
                             equalsIgnoreCase(next.host, redirected.host) &&

@@ -24,6 +24,7 @@ RequestBuilder ZephrinClient::builder(RequestMethod method, const std::string& u
     std::shared_ptr<HttpClient> shared = client();
     HttpRequest request(method, url);
     request.timeoutMs = config_->timeoutMs();
+    request.proxy = config_->proxy();
     request.followRedirects = config_->followRedirects();
     request.maxRedirects = config_->maxRedirects();
     request.logger = config_->logger();

@@ -1,6 +1,7 @@
 #include "infrastructure/http/zephrin_http_transport.hpp"
 
 #include <zephrin/config.hpp>
+#include <zephrin/http_request.hpp>
 #include <zephrin/http_response.hpp>
 #include <zephrin/tls.hpp>
 #include <zephrin/zephrin_client.hpp>
@@ -54,8 +55,19 @@ void checkRequest(const HttpTransportRequest& request) {
 
 }  // namespace
 
-std::shared_ptr<zephrin::ZephrinConfig> makeZephrinConfig(
-    const velm::config::ClientConfig& config) {
+/// The proxy for the configuration's origin, if the environment names one.
+std::optional<ProxyChoice> proxyForOrigin(const std::string& origin,
+                                          const EnvironmentLookup& environment) {
+    const zephrin::HttpRequest target(zephrin::RequestMethod::GET, origin);
+    std::string host = target.host;
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
+        host = host.substr(1, host.size() - 2);
+    }
+    return chooseProxy(target.secure ? "https" : "http", host, target.port, environment);
+}
+
+std::shared_ptr<zephrin::ZephrinConfig> makeZephrinConfig(const velm::config::ClientConfig& config,
+                                                          const EnvironmentLookup& environment) {
     auto settings = std::make_shared<zephrin::ZephrinConfig>();
     settings->setLogger(std::make_shared<SilentLogger>());
     settings->setSslContext(std::make_shared<zephrin::OpenSSLContext>());
@@ -75,6 +87,10 @@ std::shared_ptr<zephrin::ZephrinConfig> makeZephrinConfig(
     }
     if (config.workspaceId()) {
         settings->setDefaultHeader("velmora-workspace-id", *config.workspaceId());
+    }
+    if (const auto proxy = proxyForOrigin(config.serverUrl(), environment)) {
+        settings->setProxy(zephrin::HttpProxy{
+            proxy->host, proxy->port, proxy->hasCredentials ? basicAuthorization(*proxy) : ""});
     }
     return settings;
 }
@@ -113,9 +129,10 @@ struct ZephrinHttpTransport::Impl {
     }
 };
 
-ZephrinHttpTransport::ZephrinHttpTransport(const velm::config::ClientConfig& config)
+ZephrinHttpTransport::ZephrinHttpTransport(const velm::config::ClientConfig& config,
+                                           const EnvironmentLookup& environment)
     : impl_(std::make_unique<Impl>(config.serverUrl(), config.requestTimeout(),
-                                   makeZephrinConfig(config))) {}
+                                   makeZephrinConfig(config, environment))) {}
 
 ZephrinHttpTransport::~ZephrinHttpTransport() = default;
 
@@ -131,6 +148,14 @@ HttpTransportResponse ZephrinHttpTransport::send(const HttpTransportRequest& req
     const zephrin::HttpResponse response = builder.execute();
 
     HttpTransportResponse result;
+    // A plain request through a proxy that wants credentials gets the proxy's own answer.
+    const auto& proxy = impl_->zephrinConfig->proxy();
+    if (proxy && response.statusCode == 407 && response.outcome == zephrin::Outcome::Answered) {
+        const bool bracket = proxy->host.find(':') != std::string::npos;
+        result.failure = "proxy " + (bracket ? "[" + proxy->host + "]" : proxy->host) + ":" +
+                         std::to_string(proxy->port) +
+                         " answered 407: proxy authentication required";
+    }
     if (response.outcome == zephrin::Outcome::Failed) {
         // Status 0 with the reason in words; the library's own status message is the reason
         // when it names no cause of its own.

@@ -5,6 +5,7 @@
 
 #include "application/port/http_transport.hpp"
 #include "config/client_config.hpp"
+#include "infrastructure/http/proxy_environment.hpp"
 
 namespace zephrin {
 class ZephrinConfig;
@@ -16,16 +17,20 @@ namespace velmora::velm::infrastructure::http {
 inline constexpr const char* kUserAgent = "Velm/" VELM_VERSION;
 
 /// The library configuration for one invocation: silent, the default TLS context, the
-/// configured timeout, no redirects, and the identity and credential headers. Throws
-/// std::invalid_argument when the timeout does not fit the library, and the TLS context's
+/// configured timeout, no redirects, the identity and credential headers, and the proxy that
+/// `environment` names for the server's origin. Throws std::invalid_argument when the timeout
+/// does not fit the library or a proxy variable is unusable, and the TLS context's
 /// std::runtime_error.
-std::shared_ptr<zephrin::ZephrinConfig> makeZephrinConfig(const velm::config::ClientConfig& config);
+std::shared_ptr<zephrin::ZephrinConfig> makeZephrinConfig(
+    const velm::config::ClientConfig& config,
+    const EnvironmentLookup& environment = processEnvironment());
 
 /// HttpTransport over the Zephrin library: server-relative requests on the configured origin.
 class ZephrinHttpTransport : public application::port::HttpTransport {
   public:
     /// Builds the configuration and the client facade; starts nothing and sends nothing.
-    explicit ZephrinHttpTransport(const velm::config::ClientConfig& config);
+    explicit ZephrinHttpTransport(const velm::config::ClientConfig& config,
+                                  const EnvironmentLookup& environment = processEnvironment());
     ~ZephrinHttpTransport() override;
     ZephrinHttpTransport(const ZephrinHttpTransport&) = delete;
     ZephrinHttpTransport& operator=(const ZephrinHttpTransport&) = delete;

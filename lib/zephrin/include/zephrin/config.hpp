@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <zephrin/headers.hpp>
 #include <zephrin/logger.hpp>
+#include <zephrin/proxy.hpp>
 #include <zephrin/thread_factory.hpp>
 
 namespace zephrin {
@@ -28,6 +30,8 @@ class ZephrinConfig {
     ZephrinConfig& setDefaultHeader(const std::string& name, const std::string& value);
     ZephrinConfig& setSslContext(std::shared_ptr<SSLContext> sslContext);
     ZephrinConfig& setThreadFactory(std::shared_ptr<ThreadFactory> threadFactory);
+    /// The proxy every request of this configuration goes through; none by default.
+    ZephrinConfig& setProxy(std::optional<HttpProxy> proxy);
 
     const std::shared_ptr<LoggerAdapter>& logger() const { return logger_; }
     bool logRequests() const { return logRequests_; }
@@ -38,6 +42,7 @@ class ZephrinConfig {
     const HeaderMap& defaultHeaders() const { return defaultHeaders_; }
     const std::shared_ptr<SSLContext>& sslContext() const { return sslContext_; }
     const std::shared_ptr<ThreadFactory>& threadFactory() const { return threadFactory_; }
+    const std::optional<HttpProxy>& proxy() const { return proxy_; }
 
   private:
     std::shared_ptr<LoggerAdapter> logger_;
@@ -49,6 +54,7 @@ class ZephrinConfig {
     HeaderMap defaultHeaders_;
     std::shared_ptr<SSLContext> sslContext_;
     std::shared_ptr<ThreadFactory> threadFactory_;
+    std::optional<HttpProxy> proxy_;
 };
 
 }  // namespace zephrin

@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <zephrin/headers.hpp>
 #include <zephrin/logger.hpp>
+#include <zephrin/proxy.hpp>
 #include <zephrin/request_method.hpp>
 
 namespace zephrin {
@@ -30,6 +32,7 @@ struct HttpRequest {
     std::int32_t port = 80;
     std::string path = "/";  ///< path and query
     bool secure = false;
+    std::optional<HttpProxy> proxy;  ///< none: straight to the origin
 };
 
 }  // namespace zephrin
