@@ -5,6 +5,7 @@
 
 #include "engine.hpp"
 #include "monotonic_clock.hpp"
+#include "trace.hpp"
 
 namespace zephrin {
 
@@ -34,6 +35,7 @@ Engine::Engine(const std::shared_ptr<ZephrinConfig>& config)
       logger(config ? config->logger() : nullptr),
       resolverExecutor(std::make_unique<BoundedTaskExecutor>(resolverWorkers, resolverCapacity)),
       sslContext(config ? config->sslContext() : nullptr),
+      trace(config ? config->trace() : nullptr),
       limits(std::make_shared<const ClientLimits>()) {
     if (!threadFactory) {
         threadFactory = std::make_shared<ZephrinThreadFactory>(2);
@@ -72,6 +74,15 @@ std::shared_ptr<const ClientLimits> Engine::currentLimits() const {
 
 void Engine::performHttpRequest(HttpRequest request,
                                 std::shared_ptr<RequestCompletion> completion) {
+    if (trace) {
+        // Every way a request ends passes through its completion: tracing there sees them all.
+        completion = std::make_shared<RequestCompletion>(
+            [trace = trace, original = completion,
+             started = monotonicNanos()](HttpResponse response) {
+                traceOutcome(trace, response, started);
+                original->complete(std::move(response));
+            });
+    }
     auto task = [this, request = std::move(request), completion]() mutable {
         runRequest(request, completion);
     };
@@ -128,6 +139,7 @@ void Engine::dispatch(const Connection& connection, const Context& context) {
         context->completion->complete(HttpResponse::failure("Connection unavailable"));
         return;
     }
+    traceRequest(trace, context->wireBytes);
     // Arming is itself seen by the completion thread's wait, so no separate wake-up notice is
     // needed to get the request written at once.
     arm(connection);

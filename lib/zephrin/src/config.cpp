@@ -50,6 +50,11 @@ ZephrinConfig& ZephrinConfig::setProxy(std::optional<HttpProxy> proxy) {
     return *this;
 }
 
+ZephrinConfig& ZephrinConfig::setTrace(TraceSink trace) {
+    trace_ = std::move(trace);
+    return *this;
+}
+
 ZephrinConfig& ZephrinConfig::setThreadFactory(std::shared_ptr<ThreadFactory> threadFactory) {
     threadFactory_ = std::move(threadFactory);
     return *this;

@@ -225,6 +225,9 @@ void Engine::continueHandshake(ConnectionState& connection) {
                              FailureCause::TlsHandshakeFailed, reason);
     }
     if (connection.tlsReady) {
+        if (trace) {
+            trace("TLS " + connection.tlsConnection->sessionSummary());
+        }
         connection.state = ConnectionState::State::Active;
     }
 }

@@ -149,14 +149,15 @@ Engine::Connection Engine::createConnection(const HttpRequest& request, const Cl
     connection->token = nextToken.fetch_add(1);
     if (!request.proxy) {
         connection->socket =
-            connectToHost(request.host, request.port, limits.endpointPolicy, deadline, {}).socket;
+            connectToHost(request.host, request.port, limits.endpointPolicy, deadline, trace)
+                .socket;
         return connection;
     }
     const ConnectedSocket proxy = connectToHost(request.proxy->host, request.proxy->port,
-                                                limits.endpointPolicy, deadline, {});
+                                                limits.endpointPolicy, deadline, trace);
     if (request.secure) {
         try {
-            openTunnel(proxy.socket, request, proxy.address, deadline, {});
+            openTunnel(proxy.socket, request, proxy.address, deadline, trace);
         } catch (...) {
             closeSocket(proxy.socket);
             throw;

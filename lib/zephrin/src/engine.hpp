@@ -179,6 +179,7 @@ class Engine {
     std::shared_ptr<LoggerAdapter> logger;
     std::unique_ptr<BoundedTaskExecutor> resolverExecutor;
     std::shared_ptr<SSLContext> sslContext;
+    TraceSink trace;
     std::thread workerThread;
     std::atomic<bool> stopping{false};
     bool shutDown = false;

@@ -134,6 +134,22 @@ void OpenSSLConnection::close() {
     state_ = SSLState::Closed;
 }
 
+std::string OpenSSLConnection::sessionSummary() const {
+    if (ssl_ == nullptr) {
+        return {};
+    }
+    std::string summary =
+        std::string(SSL_get_version(ssl_)) + ", cipher " + SSL_get_cipher_name(ssl_);
+    if (const X509* peer = SSL_get0_peer_certificate(ssl_)) {
+        char subject[512];
+        char issuer[512];
+        X509_NAME_oneline(X509_get_subject_name(peer), subject, sizeof subject);
+        X509_NAME_oneline(X509_get_issuer_name(peer), issuer, sizeof issuer);
+        summary += std::string(", subject ") + subject + ", issuer " + issuer;
+    }
+    return summary;
+}
+
 void OpenSSLConnection::recordFailureReason() {
     const char* reason = ERR_reason_error_string(ERR_peek_error());
     failureReason_ = reason != nullptr ? reason : "";

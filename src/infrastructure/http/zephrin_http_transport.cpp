@@ -7,7 +7,9 @@
 #include <zephrin/zephrin_client.hpp>
 
 #include <cstdint>
+#include <iostream>
 #include <limits>
+#include <mutex>
 #include <stdexcept>
 
 #include "infrastructure/http/silent_logger.hpp"
@@ -55,6 +57,21 @@ void checkRequest(const HttpTransportRequest& request) {
 
 }  // namespace
 
+/// VELM_DEBUG set to anything but empty or "0" asks for the trace.
+bool debugRequested(const EnvironmentLookup& environment) {
+    const auto value = environment("VELM_DEBUG");
+    return value && !value->empty() && *value != "0";
+}
+
+/// Trace lines on stderr, whole lines even when the engine's threads trace at once.
+zephrin::TraceSink stderrTrace() {
+    return [](const std::string& line) {
+        static std::mutex mutex;
+        const std::lock_guard lock(mutex);
+        std::cerr << "velm debug: " << line << '\n' << std::flush;
+    };
+}
+
 /// The proxy for the configuration's origin, if the environment names one.
 std::optional<ProxyChoice> proxyForOrigin(const std::string& origin,
                                           const EnvironmentLookup& environment) {
@@ -88,9 +105,18 @@ std::shared_ptr<zephrin::ZephrinConfig> makeZephrinConfig(const velm::config::Cl
     if (config.workspaceId()) {
         settings->setDefaultHeader("velmora-workspace-id", *config.workspaceId());
     }
-    if (const auto proxy = proxyForOrigin(config.serverUrl(), environment)) {
+    const auto proxy = proxyForOrigin(config.serverUrl(), environment);
+    if (proxy) {
         settings->setProxy(zephrin::HttpProxy{
             proxy->host, proxy->port, proxy->hasCredentials ? basicAuthorization(*proxy) : ""});
+    }
+    if (debugRequested(environment)) {
+        settings->setTrace(stderrTrace());
+        // The address only: the credentials stay out of the trace.
+        settings->trace()("proxy for " + config.serverUrl() + ": " +
+                          (proxy ? proxy->address() + " from " + proxy->variable +
+                                       (proxy->hasCredentials ? " with credentials" : "")
+                                 : std::string("none")));
     }
     return settings;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +14,10 @@
 namespace zephrin {
 
 class SSLContext;  // defined in <zephrin/tls.hpp>
+
+/// Receives the engine's debug trace, one line at a time (without a line break), from any of
+/// its threads.
+using TraceSink = std::function<void(const std::string& line)>;
 
 /// Client-wide settings, held by shared ownership. Setters return the configuration itself so
 /// they chain.
@@ -32,6 +37,9 @@ class ZephrinConfig {
     ZephrinConfig& setThreadFactory(std::shared_ptr<ThreadFactory> threadFactory);
     /// The proxy every request of this configuration goes through; none by default.
     ZephrinConfig& setProxy(std::optional<HttpProxy> proxy);
+    /// Where the engine traces addresses tried, TLS sessions, request and response heads
+    /// (credentials masked) and outcomes; empty (the default) traces nothing.
+    ZephrinConfig& setTrace(TraceSink trace);
 
     const std::shared_ptr<LoggerAdapter>& logger() const { return logger_; }
     bool logRequests() const { return logRequests_; }
@@ -43,6 +51,7 @@ class ZephrinConfig {
     const std::shared_ptr<SSLContext>& sslContext() const { return sslContext_; }
     const std::shared_ptr<ThreadFactory>& threadFactory() const { return threadFactory_; }
     const std::optional<HttpProxy>& proxy() const { return proxy_; }
+    const TraceSink& trace() const { return trace_; }
 
   private:
     std::shared_ptr<LoggerAdapter> logger_;
@@ -55,6 +64,7 @@ class ZephrinConfig {
     std::shared_ptr<SSLContext> sslContext_;
     std::shared_ptr<ThreadFactory> threadFactory_;
     std::optional<HttpProxy> proxy_;
+    TraceSink trace_;
 };
 
 }  // namespace zephrin

@@ -46,6 +46,9 @@ class SSLConnection {
     virtual std::string failureReason() const { return lastError(); }
     /// Whether the handshake failed because no trusted certificate issued the peer's chain.
     virtual bool issuerUntrusted() const { return false; }
+    /// The established session for people: protocol, cipher, and the peer certificate's
+    /// subject and issuer.
+    virtual std::string sessionSummary() const { return {}; }
 };
 
 /// Settings shared by every TLS connection of a client. Setters are meant for set-up, before
@@ -131,6 +134,7 @@ class OpenSSLConnection : public SSLConnection {
         return failureReason_.empty() ? lastError_ : failureReason_;
     }
     bool issuerUntrusted() const override { return issuerUntrusted_; }
+    std::string sessionSummary() const override;
 
   private:
     bool bind(SocketHandle socket, const std::string& hostName);
