@@ -74,13 +74,15 @@ class ConsoleKeyBuffer : public std::streambuf {
 
 std::string readPassword(std::string_view prompt, std::istream& in, std::ostream& err,
                          void* input) {
-    err << prompt << std::flush;
     const HANDLE console = static_cast<HANDLE>(input);
     DWORD mode = 0;
     if (console != nullptr && console != INVALID_HANDLE_VALUE && ::GetConsoleMode(console, &mode)) {
         std::string text;
         {
+            // Echo goes off before the prompt appears: a user who types as soon as they see it
+            // must not have the first keys echoed.
             const HiddenConsoleMode hidden(console, mode);
+            err << prompt << std::flush;
             ConsoleKeyBuffer keys(console);
             std::istream keyStream(&keys);
             text = collectHiddenKeys(keyStream);
@@ -88,6 +90,7 @@ std::string readPassword(std::string_view prompt, std::istream& in, std::ostream
         err << '\n' << std::flush;
         return text;
     }
+    err << prompt << std::flush;
     return readPasswordLine(in);
 }
 

@@ -346,6 +346,11 @@ class ConsolePasswordTest(VelmTestCase):
         # The console draws the prompt one character at a time, its colon last.
         read_until(lambda: b":" in seen, 60)
         self.assertIn(b":", seen, "no password prompt")
+        # Wine's console host takes the pseudo-terminal out of its echoing line mode on its own
+        # schedule; keys typed before that are echoed by the terminal itself, whatever velm does.
+        deadline = time.monotonic() + 30
+        while termios.tcgetattr(master)[3] & termios.ECHO and time.monotonic() < deadline:
+            read_until(lambda: False, 0.1)
         # A mistyped character erased with backspace, then Enter.
         os.write(master, PASSWORD[:5].encode() + b"X\x7f" + PASSWORD[5:].encode() + b"\r")
         read_until(lambda: process.poll() is not None, 60)
