@@ -161,12 +161,9 @@ prefixes="$openssl_prefix;$libdeflate_prefix;$json_prefix;$googletest_prefix"
 echo "$prefixes" >"$cache/prefixes"
 [[ $mode == --deps ]] && exit 0
 
-# The HTTP library needs its Windows backend (poller_iocp.cpp) before velm.exe and the suites
-# that use the library can be built; until then only the other suites are.
-engine_ready=false
-[[ -f lib/zephrin/src/poller_iocp.cpp ]] && engine_ready=true
-unit_suites=(cli_tests output_tests config_tests application_tests)
-$engine_ready && unit_suites+=(zephrin_core_tests zephrin_tls_tests zephrin_engine_tests gateway_tests)
+# The TLS and engine suites start Linux peers as child processes and stay on Linux (see
+# tests/CMakeLists.txt); velm.exe's HTTP runs through the end-to-end suite instead.
+unit_suites=(cli_tests output_tests config_tests application_tests zephrin_core_tests gateway_tests)
 
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
@@ -193,15 +190,6 @@ if [[ $mode == --test ]]; then
   # Test discovery runs the test programs under wine, so the prefix comes first.
   cmake --build "$build" -j"$jobs" --target "${unit_suites[@]}" argument_recorder e2e_wine_launcher
 fi
-if ! $engine_ready; then
-  echo "lib/zephrin has no Windows backend yet: velm.exe and the HTTP suites are not built" >&2
-  if [[ $mode == --test ]]; then
-    labels=$(IFS='|' && echo "${unit_suites[*]}")
-    (cd "$build" && ctest -j"$jobs" --output-on-failure -L "^($labels)\$")
-  fi
-  exit 0
-fi
-
 # velm.exe: the cross build of the program, then a check that it needs no DLL beyond Windows' own.
 cmake --build "$build" -j"$jobs" --target velm
 exe=$build/velm.exe
