@@ -156,6 +156,13 @@ def serve_connection(conn):
                 conn.shutdown(socket.SHUT_WR)
                 hang(conn)
                 return
+            elif path == "/closeidle":
+                # Answers, then drops the connection the moment the next request arrives on it,
+                # as a server closing an idle keep-alive connection just then would.
+                conn.sendall(response(200, "OK", b"first", [tag]))
+                if read_request(conn, buffer) is not None:
+                    conn.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+                return
             elif path == "/overlong":
                 conn.sendall(response(200, "OK", b"", [tag, ("Content-Length", "5")], length=False) + b"helloEXTRABYTES")
             elif path == "/unsolicited":

@@ -121,6 +121,7 @@ void Engine::dispatch(const Connection& connection, const Context& context) {
         std::lock_guard lock(connection->mutex);
         if (connection->socket.valid() && connection->state != State::Failed &&
             connection->state != State::Closed && connection->keepAlive) {
+            context->reusedConnection = connection->used;
             connection->pending.push_back(context);
             connection->writeBuffer += context->wireBytes;
             connection->used = true;

@@ -43,7 +43,9 @@ struct RequestContext {
     std::string wireBytes;
     std::int32_t redirectCount = 0;
     std::int32_t timeoutMs = 0;
-    std::int64_t deadline = 0;  ///< steady-clock nanoseconds; redirects inherit it
+    std::int64_t deadline = 0;      ///< steady-clock nanoseconds; redirects inherit it
+    bool reusedConnection = false;  ///< dispatched on a connection that had served a request
+    bool resent = false;            ///< this attempt is the one resend of a stale request
 };
 
 /// Requests share a connection only when host (exact bytes), port, scheme and proxy (with its
@@ -156,6 +158,11 @@ class Engine {
     void processIo(const Connection& connection);
     void processResponses(const Connection& connection, bool peerClosed);
     void failConnection(const Connection& connection, const HttpResponse& failure);
+    /// Completes `taken` with `failure`, except requests that a stale idle connection dropped
+    /// before any answer came (see resendable), which are sent once more on a new connection.
+    void failOrResend(const std::deque<Context>& taken, const HttpResponse& failure,
+                      bool nothingReceived);
+    void resend(const Context& stale);
     bool checkTimeouts(const Connection& connection);
     void sweep();
 

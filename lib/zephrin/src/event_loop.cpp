@@ -272,6 +272,7 @@ void Engine::processResponses(const Connection& connection, bool peerClosed) {
     std::vector<std::pair<Context, HttpResponse>> ready;
     std::deque<Context> failed;
     HttpResponse failure;
+    bool nothingReceived = false;
     bool closeNow = false;
     {
         std::lock_guard lock(connection->mutex);
@@ -288,6 +289,7 @@ void Engine::processResponses(const Connection& connection, bool peerClosed) {
             }
             if (scanned == ResponseCompleteness::Incomplete) {
                 if (peerClosed) {
+                    nothingReceived = connection->readBuffer.empty();
                     failed = takeAllForFailure(*connection);
                     failure = closedEarly("Connection closed before complete HTTP response");
                 }
@@ -326,9 +328,7 @@ void Engine::processResponses(const Connection& connection, bool peerClosed) {
     }
     if (!failed.empty()) {
         close(connection);
-        for (const auto& context : failed) {
-            context->completion->complete(failure);
-        }
+        failOrResend(failed, failure, nothingReceived);
     } else if (closeNow) {
         close(connection);
     }
@@ -336,13 +336,70 @@ void Engine::processResponses(const Connection& connection, bool peerClosed) {
 
 void Engine::failConnection(const Connection& connection, const HttpResponse& failure) {
     std::deque<Context> taken;
+    bool nothingReceived = false;
     {
         std::lock_guard lock(connection->mutex);
+        nothingReceived = connection->readBuffer.empty();
         taken = takeAllForFailure(*connection);
     }
     close(connection);
+    failOrResend(taken, failure, nothingReceived);
+}
+
+namespace {
+
+/// A server may close an idle keep-alive connection just as a request is written on it; the
+/// request then never reached it. Only methods that can safely be sent twice are sent again,
+/// and only once.
+bool resendable(const RequestContext& context, const HttpResponse& failure) {
+    const RequestMethod method = context.request.method;
+    return failure.cause == FailureCause::ConnectionClosed && context.reusedConnection &&
+           !context.resent &&
+           (method == RequestMethod::GET || method == RequestMethod::HEAD ||
+            method == RequestMethod::PUT || method == RequestMethod::DELETE);
+}
+
+}  // namespace
+
+void Engine::failOrResend(const std::deque<Context>& taken, const HttpResponse& failure,
+                          bool nothingReceived) {
     for (const auto& context : taken) {
-        context->completion->complete(failure);
+        if (nothingReceived && resendable(*context, failure)) {
+            resend(context);
+        } else {
+            context->completion->complete(failure);
+        }
+    }
+}
+
+void Engine::resend(const Context& stale) {
+    if (trace) {
+        trace("connection closed before any answer; sending " +
+              std::string(methodToken(stale->request.method)) + " once more");
+    }
+    auto task = [this, stale] {
+        try {
+            auto context = std::make_shared<RequestContext>(stale->request, stale->completion,
+                                                            stale->redirectCount, stale->deadline);
+            context->resent = true;
+            auto connection = acquire(context->request, context->deadline);
+            if (!connection) {
+                stale->completion->complete(HttpResponse::failure("Failed to acquire connection"));
+                return;
+            }
+            dispatch(connection, context);
+        } catch (const RequestFailure& failure) {
+            stale->completion->complete(failure.response());
+        } catch (const DeadlinePassed&) {
+            stale->completion->complete(HttpResponse::timeout(stale->timeoutMs));
+        } catch (const std::exception& error) {
+            stale->completion->complete(
+                HttpResponse::failure(std::string("Request failed: ") + error.what()));
+        }
+    };
+    if (!resolverExecutor->submit(std::move(task))) {
+        stale->completion->complete(
+            HttpResponse::failure("DNS resolver queue is full or shutting down"));
     }
 }
 
