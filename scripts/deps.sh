@@ -2,7 +2,7 @@
 # Installs the build, test and benchmark dependencies; does nothing when they are all present.
 set -euo pipefail
 packages=(cmake make g++ pkg-config libssl-dev openssl nlohmann-json3-dev libdeflate-dev
-          libgtest-dev libgmock-dev libbenchmark-dev python3 nginx-light curl tinyproxy
+          libgtest-dev libgmock-dev libbenchmark-dev python3 nginx-light curl tinyproxy iproute2
           clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
