@@ -220,6 +220,12 @@ void Engine::continueHandshake(ConnectionState& connection) {
         std::string reason = "TLS handshake failed: " + connection.tlsConnection->failureReason();
         if (connection.tlsConnection->issuerUntrusted()) {
             reason += "; SSL_CERT_FILE can name a CA bundle that holds the issuer";
+            connection.retryWithDeferredTrust = sslContext->loadDeferredTrust();
+            if (trace && connection.retryWithDeferredTrust) {
+                trace(
+                    "no trusted issuer among the hashed certificates; trying again with the "
+                    "CA bundle");
+            }
         }
         throw RequestFailure("SSL handshake failed: " + connection.tlsConnection->lastError(),
                              FailureCause::TlsHandshakeFailed, reason);

@@ -83,6 +83,9 @@ struct ConnectionState {
     bool sendArmed = false;
     std::unique_ptr<SSLConnection> tlsConnection;
     bool tlsReady = false;
+    /// The handshake failed for want of trust that is now loaded: its requests, never sent, go
+    /// once more on a new connection.
+    bool retryWithDeferredTrust = false;
 };
 
 using EndpointPolicy = std::function<bool(const std::string& host, const std::string& address)>;
@@ -161,7 +164,7 @@ class Engine {
     /// Completes `taken` with `failure`, except requests that a stale idle connection dropped
     /// before any answer came (see resendable), which are sent once more on a new connection.
     void failOrResend(const std::deque<Context>& taken, const HttpResponse& failure,
-                      bool nothingReceived);
+                      bool nothingReceived, bool neverSent);
     void resend(const Context& stale);
     bool checkTimeouts(const Connection& connection);
     void sweep();

@@ -328,7 +328,7 @@ void Engine::processResponses(const Connection& connection, bool peerClosed) {
     }
     if (!failed.empty()) {
         close(connection);
-        failOrResend(failed, failure, nothingReceived);
+        failOrResend(failed, failure, nothingReceived, false);
     } else if (closeNow) {
         close(connection);
     }
@@ -337,13 +337,15 @@ void Engine::processResponses(const Connection& connection, bool peerClosed) {
 void Engine::failConnection(const Connection& connection, const HttpResponse& failure) {
     std::deque<Context> taken;
     bool nothingReceived = false;
+    bool neverSent = false;
     {
         std::lock_guard lock(connection->mutex);
         nothingReceived = connection->readBuffer.empty();
+        neverSent = connection->retryWithDeferredTrust;
         taken = takeAllForFailure(*connection);
     }
     close(connection);
-    failOrResend(taken, failure, nothingReceived);
+    failOrResend(taken, failure, nothingReceived, neverSent);
 }
 
 namespace {
@@ -362,9 +364,11 @@ bool resendable(const RequestContext& context, const HttpResponse& failure) {
 }  // namespace
 
 void Engine::failOrResend(const std::deque<Context>& taken, const HttpResponse& failure,
-                          bool nothingReceived) {
+                          bool nothingReceived, bool neverSent) {
     for (const auto& context : taken) {
-        if (nothingReceived && resendable(*context, failure)) {
+        // A request whose connection never got past the handshake may go again whatever its
+        // method; the server has not seen it.
+        if ((neverSent && !context->resent) || (nothingReceived && resendable(*context, failure))) {
             resend(context);
         } else {
             context->completion->complete(failure);

@@ -2,6 +2,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <cstdlib>
 #include <iostream>
 #include <mutex>
 #include <stdexcept>
@@ -31,6 +32,48 @@ void warnDefaultPathsOnce() {
 }  // namespace
 
 OpenSSLContext::OpenSSLContext() {
+    setUp();
+    if (!loadDefaultTrust()) {
+        ERR_clear_error();
+        warnDefaultPathsOnce();
+    }
+    // Beside the default paths (which SSL_CERT_FILE and SSL_CERT_DIR name), the operating
+    // system's own trust anchors where it keeps them elsewhere.
+    systemStore_ = detail::addSystemTrustAnchors(context_);
+}
+
+OpenSSLContext::OpenSSLContext(const std::string& hashedDirectory, const std::string& bundleFile) {
+    setUp();
+    SSL_CTX_load_verify_dir(context_, hashedDirectory.c_str());
+    ERR_clear_error();
+    deferredBundle_ = bundleFile;
+}
+
+bool OpenSSLContext::loadDefaultTrust() {
+    const char* file = std::getenv(X509_get_default_cert_file_env());
+    const char* directory = std::getenv(X509_get_default_cert_dir_env());
+    if (file != nullptr || directory != nullptr) {
+        return SSL_CTX_set_default_verify_paths(context_) == 1;
+    }
+    if (SSL_CTX_load_verify_dir(context_, X509_get_default_cert_dir()) != 1) {
+        ERR_clear_error();
+        return SSL_CTX_set_default_verify_paths(context_) == 1;
+    }
+    deferredBundle_ = X509_get_default_cert_file();
+    return true;
+}
+
+bool OpenSSLContext::loadDeferredTrust() {
+    std::call_once(deferredOnce_, [this] {
+        if (!deferredBundle_.empty()) {
+            deferredLoaded_ = SSL_CTX_load_verify_file(context_, deferredBundle_.c_str()) == 1;
+            ERR_clear_error();
+        }
+    });
+    return deferredLoaded_;
+}
+
+void OpenSSLContext::setUp() {
     initialiseOpenSsl();
     ERR_clear_error();
     context_ = SSL_CTX_new(TLS_client_method());
@@ -52,13 +95,6 @@ OpenSSLContext::OpenSSLContext() {
     SSL_CTX_set_min_proto_version(context_, TLS1_2_VERSION);
     setVerifyPeer(true);
     setVerifyHostname(true);
-    if (SSL_CTX_set_default_verify_paths(context_) != 1) {
-        ERR_clear_error();
-        warnDefaultPathsOnce();
-    }
-    // Beside the default paths (which SSL_CERT_FILE and SSL_CERT_DIR name), the operating
-    // system's own trust anchors where it keeps them elsewhere.
-    systemStore_ = detail::addSystemTrustAnchors(context_);
 }
 
 OpenSSLContext::~OpenSSLContext() {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include <zephrin/socket_handle.hpp>
@@ -70,17 +71,26 @@ class SSLContext {
     virtual SSLContext& setVerifyPeer(bool verify) = 0;
     virtual SSLContext& setVerifyHostname(bool verify) = 0;
     virtual SSLContext& setCipherList(const std::string& ciphers) = 0;
+    /// Loads trust anchors that were deferred at start-up; answers whether a handshake that
+    /// found no trusted issuer may succeed when tried again. Safe from any thread.
+    virtual bool loadDeferredTrust() { return false; }
 };
 
 /// The OpenSSL 3 context: TLS 1.2 or newer, the default cipher list below, peer and host-name
 /// verification on, trusting OpenSSL's default verify paths (so SSL_CERT_FILE and SSL_CERT_DIR
-/// apply) and, on Windows, the system's "ROOT" certificate store.
+/// apply) and, on Windows, the system's "ROOT" certificate store. With neither variable set,
+/// the system's hashed certificate directory is searched as chains need it, and its bundle file
+/// (which takes longer to parse than a handshake takes) is only loaded when a handshake found
+/// no issuer in the directory.
 class OpenSSLContext : public SSLContext {
   public:
     static constexpr const char* kDefaultCipherList =
         "HIGH:!aNULL:!eNULL:!EXPORT:!DES:!MD5:!PSK:!RC4";
 
     OpenSSLContext();
+    /// Trusts the certificates found by subject hash in `hashedDirectory`, and those of
+    /// `bundleFile` once loadDeferredTrust() is called.
+    OpenSSLContext(const std::string& hashedDirectory, const std::string& bundleFile);
     ~OpenSSLContext() override;
     OpenSSLContext(const OpenSSLContext&) = delete;
     OpenSSLContext& operator=(const OpenSSLContext&) = delete;
@@ -95,6 +105,7 @@ class OpenSSLContext : public SSLContext {
     OpenSSLContext& setVerifyPeer(bool verify) override;
     OpenSSLContext& setVerifyHostname(bool verify) override;
     OpenSSLContext& setCipherList(const std::string& ciphers) override;
+    bool loadDeferredTrust() override;
 
     bool verifyPeer() const { return verifyPeer_; }
     bool verifyHostname() const { return verifyHostname_; }
@@ -104,8 +115,15 @@ class OpenSSLContext : public SSLContext {
     const std::string& cipherList() const { return cipherList_; }
 
   private:
+    void setUp();
+    /// Answers whether the trust locations could be loaded.
+    bool loadDefaultTrust();
+
     SSL_CTX* context_ = nullptr;
     bool systemStore_ = false;
+    std::string deferredBundle_;
+    std::once_flag deferredOnce_;
+    bool deferredLoaded_ = false;
     bool verifyPeer_ = true;
     bool verifyHostname_ = true;
     std::string certificateFile_;
