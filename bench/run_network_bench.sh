@@ -6,15 +6,20 @@
 #   3. in a network namespace of its own (unshare -rnm), velm status to a name whose first
 #      address (::1) refuses, and one whose first address stays silent, vs 127.0.0.1 directly.
 #   bench/run_network_bench.sh [build-dir] [runs]   (root on Debian 12; default 100 runs)
+# VELM_BINARY names an already built velm to measure instead of building one.
 # Part 1 adds the CA to /usr/local/share/ca-certificates and removes it again on exit.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-release-rel}
 runs=${2:-100}
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVELM_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j2 --target velm >/dev/null
-velm="$PWD/$build/velm"
+if [ -n "${VELM_BINARY:-}" ]; then
+  velm=$(realpath "$VELM_BINARY")
+else
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVELM_BUILD_TESTS=OFF >/dev/null
+  cmake --build "$build" -j2 --target velm >/dev/null
+  velm="$PWD/$build/velm"
+fi
 
 prefix=$(mktemp -d)
 nginx_pid= proxy_pid=
@@ -123,11 +128,12 @@ def timed(url):
     return int((time.perf_counter() - start) * 1e6)
 with open(out, "w") as results:
     for _ in range(runs):
-        results.write("direct %d\n" % timed("http://127.0.0.1:%d" % refused_port))
+        results.write("direct %d\n" % timed("http://v4.test:%d" % refused_port))
         results.write("refused %d\n" % timed("http://dual.test:%d" % refused_port))
         results.write("silent %d\n" % timed("http://dual.test:%d" % silent_port))
 PY
-printf '::1 dual.test\n127.0.0.1 dual.test\n' >"$prefix/hosts"
+# v4.test resolves to 127.0.0.1 alone: the baseline pays the same name lookup.
+printf '::1 dual.test\n127.0.0.1 dual.test\n127.0.0.1 v4.test\n' >"$prefix/hosts"
 if unshare -rnm sh -c "ip link set lo up && mount --bind $prefix/hosts /etc/hosts && python3 $prefix/fallback.py $velm $runs $prefix/fallback.txt"; then
   fallback=yes
 else
