@@ -13,7 +13,7 @@ build_dir=${VELM_DEMO_BUILD_DIR:-build}
 
 bash scripts/deps.sh
 if [[ ! -f "$build_dir/CMakeCache.txt" ]]; then
-  cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  bash scripts/configure.sh "$build_dir"
 fi
 cmake --build "$build_dir" -j"$(nproc)" --target velm
 build_dir=$(cd "$build_dir" && pwd)

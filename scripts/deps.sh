@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(cmake make g++ pkg-config libssl-dev openssl nlohmann-json3-dev libdeflate-dev
           libgtest-dev libgmock-dev libbenchmark-dev python3 nginx-light curl tinyproxy iproute2
-          clang libclang-rt-14-dev)
+          clang libclang-rt-14-dev ccache)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -10,7 +10,7 @@ jobs=$(nproc)
 mode=${1:-}
 case "$mode" in
   "")
-    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    bash scripts/configure.sh build
     cmake --build build -j"$jobs"
     (cd build && ctest --output-on-failure -j"$jobs")
     bash scripts/fuzz_smoke.sh
