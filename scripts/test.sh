@@ -3,9 +3,10 @@
 #   scripts/test.sh             normal build in build/, whole suite, fuzz smoke run
 #   scripts/test.sh --sanitize  AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/
 #   scripts/test.sh --tsan      ThreadSanitizer build in build-tsan/, HTTP library tests only
+#   scripts/test.sh --package   the Debian package from build/: lintian, install, try, remove (root)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
+bash scripts/deps.sh "${1:-}"
 jobs=$(nproc)
 mode=${1:-}
 case "$mode" in
@@ -25,8 +26,15 @@ case "$mode" in
     cmake --build build-tsan -j"$jobs" --target zephrin_tls_tests zephrin_engine_tests
     (cd build-tsan && ctest --output-on-failure -j"$jobs" -L 'zephrin_tls_tests|zephrin_engine_tests')
     ;;
+  --package)
+    bash scripts/configure.sh build
+    cmake --build build -j"$jobs" --target velm velm_documents
+    rm -rf build/package
+    (cd build && cpack -G DEB >/dev/null)
+    bash tests/package/test_deb.sh build/package/velm_*.deb
+    ;;
   *)
-    echo "usage: scripts/test.sh [--sanitize|--tsan]" >&2
+    echo "usage: scripts/test.sh [--sanitize|--tsan|--package]" >&2
     exit 2
     ;;
 esac

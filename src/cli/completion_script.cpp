@@ -33,6 +33,17 @@ std::string candidateWords() {
     return joined;
 }
 
+std::string zshFunction() {
+    return "#compdef velm\n"
+           "_velm() {\n"
+           "  local -a candidates\n"
+           "  candidates=(" +
+           candidateWords() +
+           ")\n"
+           "  compadd -- $candidates\n"
+           "}\n";
+}
+
 }  // namespace
 
 std::string completionScript(std::string_view shell) {
@@ -46,20 +57,26 @@ std::string completionScript(std::string_view shell) {
                "complete -F _velm_complete velm\n";
     }
     if (shell == "zsh") {
-        return "#compdef velm\n"
-               "_velm() {\n"
-               "  local -a candidates\n"
-               "  candidates=(" +
-               candidateWords() +
-               ")\n"
-               "  compadd -- $candidates\n"
-               "}\n"
-               "compdef _velm velm\n";
+        return zshFunction() + "compdef _velm velm\n";
     }
     if (shell == "fish") {
         return "complete -c velm -f -a '" + candidateWords() + "'\n";
     }
     throw std::invalid_argument("completion shell must be bash, zsh, or fish");
+}
+
+std::string completionFile(std::string_view shell) {
+    if (shell != "zsh") {
+        return completionScript(shell);
+    }
+    // compinit autoloads the file as the body of _velm: that first call must define the
+    // function and then complete, where a sourced script only registers it.
+    return zshFunction() +
+           "if [[ \"${funcstack[1]}\" == _velm ]]; then\n"
+           "  _velm \"$@\"\n"
+           "else\n"
+           "  compdef _velm velm\n"
+           "fi\n";
 }
 
 }  // namespace velmora::velm::cli

@@ -10,4 +10,8 @@ namespace velmora::velm::cli {
 /// and option names at every position.
 std::string completionScript(std::string_view shell);
 
+/// The completion file installed in the shell's completion directory, loaded by the shell the
+/// first time `velm` is completed. Same words and names as `completionScript`.
+std::string completionFile(std::string_view shell);
+
 }  // namespace velmora::velm::cli

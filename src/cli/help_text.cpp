@@ -7,18 +7,18 @@
 namespace velmora::velm::cli {
 namespace {
 
-// The descriptions of the last three lines start one column further right; the layout is part of
-// the program's output and is kept as it is.
-constexpr std::string_view globalOptionsBlock =
-    "\n"
-    "Global options:\n"
-    "  --profile <name>       Select a local profile\n"
-    "  --workspace <id|slug>  Override the active workspace\n"
-    "  --output table|json    Select human or machine output\n"
-    "  --timeout <seconds>    Set a request timeout between 1 and 300\n"
-    "  --quiet                 Print identifiers only where supported\n"
-    "  --no-color              Disable terminal colors\n"
-    "  --help, -h              Show contextual help\n";
+std::string globalOptionsBlock() {
+    std::string block = "\nGlobal options:\n";
+    for (const GlobalOptionHelp& option : globalOptionHelp) {
+        // The descriptions of the flag lines start one column further right; the layout is part
+        // of the program's output and is kept as it is.
+        const std::size_t column = option.takesValue ? 23 : 24;
+        block += "  " + std::string(option.synopsis);
+        block.append(column - option.synopsis.size(), ' ');
+        block += std::string(option.description) + "\n";
+    }
+    return block;
+}
 
 constexpr std::string_view groupFooter =
     "\nRun 'velm <command> --help' for command-specific usage.\n";
@@ -53,7 +53,7 @@ std::string groupHelp(Words topic) {
             text += "  velm " + joinWords(candidate) + " <command>\n";
         }
     }
-    text += globalOptionsBlock;
+    text += globalOptionsBlock();
     text += groupFooter;
     return text;
 }
@@ -83,7 +83,7 @@ std::string helpText(std::span<const std::string_view> topic) {
     if (entry == nullptr || entry->id == CommandId::Help) {
         return groupHelp(topic);
     }
-    return "Usage:\n  " + usageLine(*entry) + "\n" + std::string(globalOptionsBlock);
+    return "Usage:\n  " + usageLine(*entry) + "\n" + globalOptionsBlock();
 }
 
 std::string helpText(std::span<const std::string> topic) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <span>
 #include <string>
 #include <string_view>
@@ -7,6 +8,24 @@
 #include "cli/command_catalogue.hpp"
 
 namespace velmora::velm::cli {
+
+/// One global option as help and the manual page describe it.
+struct GlobalOptionHelp {
+    std::string_view synopsis;
+    std::string_view description;
+    bool takesValue = false;
+};
+
+/// The options every command accepts (and --help), in the order help lists them.
+inline constexpr std::array<GlobalOptionHelp, 7> globalOptionHelp{{
+    {"--profile <name>", "Select a local profile", true},
+    {"--workspace <id|slug>", "Override the active workspace", true},
+    {"--output table|json", "Select human or machine output", true},
+    {"--timeout <seconds>", "Set a request timeout between 1 and 300", true},
+    {"--quiet", "Print identifiers only where supported"},
+    {"--no-color", "Disable terminal colors"},
+    {"--help, -h", "Show contextual help"},
+}};
 
 /// The one-line synopsis of a command, without a trailing newline.
 std::string usageLine(const CommandSpec& entry);

@@ -68,5 +68,22 @@ TEST(CompletionScript, RejectsOtherShells) {
     }
 }
 
+TEST(CompletionFile, IsTheScriptForBashAndFish) {
+    EXPECT_EQ(completionFile("bash"), completionScript("bash"));
+    EXPECT_EQ(completionFile("fish"), completionScript("fish"));
+    EXPECT_THROW(completionFile("Zsh"), std::invalid_argument);
+}
+
+// zsh autoloads the installed file as the body of _velm: the first call must complete too.
+TEST(CompletionFile, CompletesWhenAutoloadedByZsh) {
+    const std::string script = completionScript("zsh");
+    const std::string file = completionFile("zsh");
+    const std::string function = script.substr(0, script.find("compdef _velm velm\n"));
+    EXPECT_EQ(file.substr(0, function.size()), function);
+    EXPECT_EQ(file.substr(function.size()),
+              "if [[ \"${funcstack[1]}\" == _velm ]]; then\n  _velm \"$@\"\nelse\n"
+              "  compdef _velm velm\nfi\n");
+}
+
 }  // namespace
 }  // namespace velmora::velm::cli
