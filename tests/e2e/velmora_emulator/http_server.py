@@ -242,10 +242,10 @@ class Server:
     """One emulator behind a listener on 127.0.0.1 (and on ::1 at the same port when it can),
     so that both "127.0.0.1" and "localhost" reach it."""
 
-    def __init__(self, emulator, tls=None):
+    def __init__(self, emulator, tls=None, port=0):
         self.emulator = emulator
         self.scheme = "https" if tls else "http"
-        self.listeners = [Listener(emulator, ("127.0.0.1", 0), tls_context=tls)]
+        self.listeners = [Listener(emulator, ("127.0.0.1", port), tls_context=tls)]
         self.port = self.listeners[0].server_address[1]
         try:
             self.listeners.append(Listener(emulator, ("::1", self.port), socket.AF_INET6, tls))

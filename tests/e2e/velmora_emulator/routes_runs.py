@@ -2,13 +2,16 @@
 dashboard figures computed from them.
 
 A run moves on by one status each time it is fetched, through the pipeline's "_runStatuses"
-(default RUNNING, SUCCESS) or a seeded run's "_statusSequence", so that following a run ends."""
+(default RUNNING, SUCCESS) or a seeded run's "_statusSequence", so that following a run ends.
+A run with a "_timeline" instead moves on with the clock: its events (a status, a log line, a
+test report) happen that many seconds after the run is first looked at."""
 
 import datetime
+import time
 
 from .guards import require_workspace, workspace_record
 from .router import conflict, created, no_content, ok
-from .state import now_text, public
+from .state import new_id, now_text, public
 
 FINAL_STATUSES = ("SUCCESS", "FAILED", "CANCELLED", "CANCELED", "STOPPED", "SKIPPED")
 DEFAULT_RUN_STATUSES = ["RUNNING", "SUCCESS"]
@@ -19,6 +22,9 @@ def register(router, state):
         with state.lock:
             pipeline = workspace_record(state, "pipelines", request, pipelineId, "pipeline")
             number = 1 + len(state.find("executions", pipelineId=pipeline["id"]))
+            timeline = None
+            if state.run_timeline is not None and "_runStatuses" not in pipeline:
+                timeline = state.run_timeline(pipeline)
             run = state.insert(
                 "executions",
                 {
@@ -30,39 +36,47 @@ def register(router, state):
                     "completedAt": "",
                     "errorMessage": "",
                     "_workspaceId": request.workspace["id"],
-                    "_statusSequence": list(pipeline.get("_runStatuses", DEFAULT_RUN_STATUSES)),
+                    "_statusSequence": (
+                        [] if timeline else list(pipeline.get("_runStatuses", DEFAULT_RUN_STATUSES))
+                    ),
                     "_logs": [log_entry("Run queued")],
                     "_testReports": [],
+                    **({"_timeline": timeline} if timeline else {}),
                 },
             )
+            catch_up(state, run)
             pipeline["lastStatus"] = run["status"]
             return created(public(run))
 
     def list_runs(request):
         with state.lock:
             workspace = require_workspace(state, request)
-            runs = state.in_workspace("executions", workspace["id"])
+            runs = caught_up(state, state.in_workspace("executions", workspace["id"]))
             return ok([public(r) for r in newest_first(runs)])
 
     def list_pipeline_runs(request, pipelineId):
         with state.lock:
             pipeline = workspace_record(state, "pipelines", request, pipelineId, "pipeline")
-            runs = state.find("executions", pipelineId=pipeline["id"])
+            runs = caught_up(state, state.find("executions", pipelineId=pipeline["id"]))
             return ok([public(r) for r in newest_first(runs)])
 
     def get_run(request, executionId):
         with state.lock:
             run = run_of(state, request, executionId)
+            catch_up(state, run)
             advance(state, run)
             return ok(public(run))
 
     def logs(request, executionId):
         with state.lock:
-            return ok(list(run_of(state, request, executionId).get("_logs", [])))
+            run = run_of(state, request, executionId)
+            catch_up(state, run)
+            return ok(list(run.get("_logs", [])))
 
     def test_reports(request, executionId):
         with state.lock:
             run = run_of(state, request, executionId)
+            catch_up(state, run)
             reports = run.get("_testReports", [])
             return ok([dict(report, executionId=run["id"]) for report in reports])
 
@@ -72,13 +86,14 @@ def register(router, state):
             if run["status"] in FINAL_STATUSES:
                 raise conflict("the run has already finished")
             run["_statusSequence"] = []
+            run.pop("_timeline", None)
             set_status(state, run, "CANCELLED")
             return no_content()
 
     def stats(request):
         with state.lock:
             workspace = require_workspace(state, request)
-            runs = state.in_workspace("executions", workspace["id"])
+            runs = caught_up(state, state.in_workspace("executions", workspace["id"]))
             finished = [r for r in runs if r["status"] in FINAL_STATUSES]
             succeeded = [r for r in finished if r["status"] == "SUCCESS"]
             today = now_text()[:10]
@@ -94,7 +109,8 @@ def register(router, state):
     def recent(request):
         with state.lock:
             workspace = require_workspace(state, request)
-            runs = newest_first(state.in_workspace("executions", workspace["id"]))[:10]
+            runs = caught_up(state, state.in_workspace("executions", workspace["id"]))
+            runs = newest_first(runs)[:10]
             return ok([activity(state, run) for run in runs])
 
     def pipelines_status(request):
@@ -133,6 +149,31 @@ def log_entry(message, action_name="", action_type="system"):
         "message": message,
         "timestamp": now_text(),
     }
+
+
+def catch_up(state, run):
+    """Applies the due events of a run's timeline. Its clock starts when the run is first looked
+    at, so whoever follows a seeded run sees it progress however long after seeding that is."""
+    timeline = run.get("_timeline")
+    if not timeline:
+        return
+    now = time.monotonic()
+    started = run.setdefault("_timelineStart", now)
+    while timeline and timeline[0]["at"] <= now - started:
+        event = timeline.pop(0)
+        if "log" in event:
+            run.setdefault("_logs", []).append(log_entry(**event["log"]))
+        if "testReport" in event:
+            report = dict(event["testReport"], id=new_id(), created=now_text())
+            run.setdefault("_testReports", []).append(report)
+        if "status" in event:
+            set_status(state, run, event["status"])
+
+
+def caught_up(state, runs):
+    for run in runs:
+        catch_up(state, run)
+    return runs
 
 
 def advance(state, run):

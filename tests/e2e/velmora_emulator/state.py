@@ -66,6 +66,8 @@ class State:
             self.tokens = {}
             self.release = None
             self.browser_login = dict(DEFAULT_BROWSER_LOGIN)
+            # pipeline -> timeline of a new run (see routes_runs); None: runs move on per fetch
+            self.run_timeline = None
             self.faults = []
             self.requests = []
             self.connections = 0
