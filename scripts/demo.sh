@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# A guided velm session against the local service emulator: signs up, shows the account, the
-# profiles, the service status and an available update, then one failure.
+# A guided velm session against the local service emulator, from sign-in to a tested delivery:
+# picks a workspace, creates a project, validates and commits a pipeline, runs it and follows its
+# logs to the end, shows its test report, sets a variable and a secret, and shows one failure.
 #
 # Everything happens in a temporary directory that is removed on exit: the emulator's throw-away
 # certificate authority, and HOME and XDG_CONFIG_HOME for velm, so the real configuration is never
@@ -8,7 +9,6 @@
 # Exit status: 0 when every step ended as expected, 1 otherwise or when the emulator cannot start.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-repository=$(pwd)
 build_dir=${VELM_DEMO_BUILD_DIR:-build}
 
 bash scripts/deps.sh
@@ -17,90 +17,49 @@ if [[ ! -f "$build_dir/CMakeCache.txt" ]]; then
 fi
 cmake --build "$build_dir" -j"$(nproc)" --target velm
 build_dir=$(cd "$build_dir" && pwd)
+source scripts/lib/emulator.sh
 
-workspace=$(mktemp -d "${TMPDIR:-/tmp}/velm-demo.XXXXXX")
-emulator_pid=""
-
-stop_emulator() {
-  [[ -n "$emulator_pid" ]] || return 0
-  kill -TERM "$emulator_pid" 2>/dev/null || true
-  for _ in $(seq 50); do
-    kill -0 "$emulator_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -KILL "$emulator_pid" 2>/dev/null || true
-  wait "$emulator_pid" 2>/dev/null || true
-  emulator_pid=""
-}
-
-cleanup() {
-  stop_emulator
-  rm -rf "$workspace"
-}
-trap cleanup EXIT
+make_scratch_directory velm-demo
 # Signals end the script through exit, so that the EXIT trap runs.
 trap 'exit 130' INT
 trap 'exit 143' TERM
 trap 'exit 129' HUP
 
-# --- the emulator ---------------------------------------------------------------------------
-
-# A coprocess holds the emulator's standard input: should this script die without cleaning up,
-# the pipe closes and --exit-on-stdin-eof stops the emulator anyway.
-coproc EMULATOR {
-  exec python3 "$repository/tests/e2e/emulator.py" --https --cert-dir "$workspace/ca" \
-    --exit-on-stdin-eof 2>"$workspace/emulator.stderr"
-}
-emulator_pid=$!
-# Bash forgets a coprocess's descriptors once it has ended, so the ready pipe gets its own.
-ready_line=""
-if [[ -n "${EMULATOR[0]:-}" ]]; then
-  exec {emulator_out}<&"${EMULATOR[0]}"
-  read -r -t 30 -u "$emulator_out" ready_line || true
-fi
-if [[ -z "$ready_line" ]]; then
+if ! start_emulator "$workspace" --demo; then
   echo "demo: the emulator did not start" >&2
-  cat "$workspace/emulator.stderr" >&2 || true
   exit 1
 fi
-{ read -r origin && read -r ca_file; } < <(python3 -c '
+{ read -r email && read -r password && read -r team; } < <(python3 -c '
 import json, sys
-ready = json.loads(sys.argv[1])
-print(ready["https"]["origin"])
-print(ready["caFile"])' "$ready_line")
-
-# Publishes a release newer than this build, so that the update check has something to report.
-control() {
-  curl --silent --show-error --fail --cacert "$ca_file" -X "$1" \
-    -H "Content-Type: application/json" --data "$3" "$origin/__emulator$2" >/dev/null
-}
-digest=$(printf 'velm 0.2.0 for linux-amd64' | sha256sum | cut -d' ' -f1)
-downloads="https://downloads.velmora.example/velm/0.2.0"
-control PUT /release "$(python3 -c '
-import json, sys
-downloads, digest, published = sys.argv[1:]
-artifact = lambda os_name, name: {"os": os_name, "arch": "amd64", "url": downloads + "/" + name,
-                                  "sha256": digest}
-print(json.dumps({"manifest": {"version": "0.2.0", "publishedAt": published, "artifacts": [
-    artifact("linux", "velm-linux-amd64.tar.gz"), artifact("windows", "velm-windows-amd64.zip")]}}))
-' "$downloads" "$digest" "$(date -u +%Y-%m-%d)")"
+demo = json.loads(sys.argv[1])["demo"]
+print(demo["email"]); print(demo["password"]); print(demo["workspace"])' "$emulator_ready")
 
 # --- velm's environment -----------------------------------------------------------------------
 
-mkdir -p "$workspace/home" "$workspace/config"
+mkdir -p "$workspace/home" "$workspace/config" "$workspace/work"
 export HOME="$workspace/home" XDG_CONFIG_HOME="$workspace/config"
-export SSL_CERT_FILE="$ca_file"
-export VELMORA_SERVER_URL="$origin" VELM_RELEASE_SERVER_URL="$origin"
+export SSL_CERT_FILE="$emulator_ca_file"
 export PATH="$build_dir:$PATH"
-unset VELMORA_ACCESS_TOKEN VELMORA_HTTP_TIMEOUT_SECONDS VELMORA_ALLOW_INSECURE_HTTP VELM_BROWSER
-# Made up for this run only; it is piped to velm and never shown.
-password=$(python3 -c 'import secrets; print(secrets.token_urlsafe(18))')
+unset VELMORA_SERVER_URL VELMORA_ACCESS_TOKEN VELMORA_HTTP_TIMEOUT_SECONDS
+unset VELMORA_ALLOW_INSECURE_HTTP VELM_BROWSER VELM_RELEASE_SERVER_URL
+cd "$workspace/work"
+# Made up for this run only; piped to velm and never shown.
+secret=$(python3 -c 'import secrets; print(secrets.token_urlsafe(18))')
+
+cat >shop-ci.yaml <<'EOF'
+name: shop-ci
+steps:
+  - action: shell
+    run: make lint
+  - action: shell
+    run: make test
+EOF
 
 cat <<EOF
 
 velm demo
-  service     $origin (local emulator, certificate authority made for this run)
-  releases    $origin/velm/latest.json (0.2.0 published)
+  service     $emulator_origin (local emulator with demo data, certificate authority made for this run)
+  account     $email, with a password made for this run
   velm        $build_dir/velm
   config dir  $XDG_CONFIG_HOME/Velm (removed at the end)
 EOF
@@ -108,6 +67,7 @@ EOF
 # --- the session ------------------------------------------------------------------------------
 
 unexpected=()
+last_output=""
 
 # Quotes an argument for display only when the shell would need it.
 shown() {
@@ -123,37 +83,57 @@ shown() {
 }
 
 # step EXPLANATION EXPECTED_STATUS STDIN COMMAND...: shows the command line, its output (both
-# streams) and its exit status, and goes on whatever the status.
+# streams) and its exit status, keeps the output in last_output, and goes on whatever the status.
 step() {
-  local explanation=$1 expected=$2 input=$3 output status=0
+  local explanation=$1 expected=$2 input=$3 status=0
   shift 3
   printf '\n# %s\n$ %s\n' "$explanation" "$(shown "$@")"
   # Input through a process substitution: a pipeline's status could be the writer's SIGPIPE.
-  output=$("$@" 2>&1 < <(printf '%s' "$input")) || status=$?
-  if [[ "$output" == *"$password"* ]]; then
-    output="(output withheld: it contained the password)"
-    unexpected+=("$(shown "$@"): printed the password")
-  fi
-  [[ -z "$output" ]] || printf '%s\n' "$output"
+  last_output=$("$@" 2>&1 < <(printf '%s' "$input")) || status=$?
+  local leaked
+  for leaked in "$password" "$secret"; do
+    if [[ "$last_output" == *"$leaked"* ]]; then
+      last_output="(output withheld: it contained a secret)"
+      unexpected+=("$(shown "$@"): printed a secret")
+    fi
+  done
+  [[ -z "$last_output" ]] || printf '%s\n' "$last_output"
   printf '[exit status %s]\n' "$status"
   ((status == expected)) || unexpected+=("$(shown "$@"): exit status $status, expected $expected")
 }
 
-step "Create an account; the password is generated for this run and piped on standard input." \
+step "Sign in; the password is piped on standard input, as a script would do it." \
   0 "$password"$'\n' \
-  velm auth signup --name "Dana Demo" --email dana@example.com --handle dana.demo --password-stdin
-step "Sign-up stored the access token; ask the service who we are." 0 "" velm auth whoami
-step "The same as JSON, exactly as the service sent it." 0 "" velm auth whoami --output json
-step "Sign-up created the profile \"default\" for this service and made it active." 0 "" \
-  velm profile list
-step "Is the service reachable?" 0 "" velm status
-step "Ask the release server whether a newer velm exists." 0 "" velm update check
-step "A failure: the report goes to standard error and the exit status says what kind it is." \
-  2 "" velm profile use staging
+  velm auth login --server "$emulator_origin" --email "$email" --password-stdin
+step "Signing in made the profile \"default\" for this service; who are we there?" 0 "" \
+  velm auth whoami
+step "Our workspaces: a personal one and a team's." 0 "" velm workspace list
+step "Work in the team's workspace from now on." 0 "" velm workspace use "$team"
+step "A new project with a hosted git repository." 0 "" velm project create shop --git
+step "A pipeline for it, which starts with a one-step source." 0 "" \
+  velm pipeline create shop-ci --project shop
+step "Our source has a lint and a test step. Is it valid?" 0 "" \
+  velm pipeline validate --file shop-ci.yaml
+step "Commit it straight to the pipeline's branch." 0 "" \
+  velm pipeline update shop-ci --file shop-ci.yaml --message "Lint and test the shop"
+step "Start a run; --quiet prints only its identifier." 0 "" velm pipeline run shop-ci --quiet
+run_id=$last_output
+step "Follow its logs until the run ends." 0 "" velm run logs "$run_id" --follow
+step "How the run ended." 0 "" velm run show "$run_id"
+step "Its test report." 0 "" velm run reports "$run_id"
+step "Set a variable in the team's variable group." 0 "" \
+  velm variable-group set build-settings SHOP_CURRENCY=EUR
+step "A secret: its value comes from standard input and is never shown again." 0 "$secret" \
+  velm secret-group set deploy-credentials SHOP_PAYMENT_KEY --stdin
+step "The group says which secrets are configured, not what they are." 0 "" \
+  velm secret-group show deploy-credentials
+step "A failure: the run has finished, so the service refuses to cancel it. The report goes to
+# standard error and the exit status (6, a conflict) says what kind of failure it is." \
+  6 "" velm run cancel "$run_id"
 
-# velm keeps no password, not even in its configuration files.
-if grep -rqF --exclude=credentials.json -- "$password" "$HOME" "$XDG_CONFIG_HOME"; then
-  unexpected+=("the password was written to a file")
+# velm keeps neither the password nor the secret, not even in its configuration files.
+if grep -rqF --exclude=credentials.json -e "$password" -e "$secret" -- "$HOME" "$XDG_CONFIG_HOME"; then
+  unexpected+=("a secret was written to a file")
 fi
 
 stop_emulator
