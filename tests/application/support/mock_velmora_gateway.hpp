@@ -11,6 +11,11 @@ using namespace velmora::velm::application::port;
 /// A gateway whose every operation is a mock; unexpected calls fail the test.
 class MockVelmoraGateway : public VelmoraGateway {
   public:
+    // Out of line, in mock_velmora_gateway.cpp: the mock's vtable and its hundred mocked
+    // operations are then compiled once instead of in every test file that includes this.
+    MockVelmoraGateway();
+    ~MockVelmoraGateway() override;
+
     MOCK_METHOD(ApiResult<AuthSession>, login, (const std::string&, const std::string&),
                 (override));
     MOCK_METHOD(ApiResult<BrowserLoginChallenge>, requestBrowserLogin,
