@@ -30,23 +30,11 @@ cache=${VELM_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/velm-windows}
 build=${VELM_WINDOWS_BUILD:-$root/build-windows}
 mkdir -p "$cache"
 
-install_missing() {
-  local missing=() p
-  for p in "$@"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-  done
-  if ((${#missing[@]})); then
-    echo "installing: ${missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update
-    apt-get install -y --no-install-recommends "${missing[@]}"
-  fi
-}
-
-install_missing g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
+bash scripts/deps.sh g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
   cmake make perl dpkg-dev xz-utils zip nlohmann-json3-dev googletest
 if [[ $mode == --test ]]; then
-  install_missing wine wine64 python3 openssl libssl-dev libdeflate-dev g++ pkg-config libgtest-dev libgmock-dev
+  bash scripts/deps.sh wine wine64 python3 openssl libssl-dev libdeflate-dev g++ pkg-config \
+    libgtest-dev libgmock-dev
 fi
 
 # Debian's source packages through a deb-src list of our own; the system's apt configuration

@@ -6,9 +6,13 @@
 #   scripts/test.sh --package   the Debian package from build/: lintian, install, try, remove (root)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh "${1:-}"
 jobs=$(nproc)
 mode=${1:-}
+if [[ $mode == --package ]]; then
+  bash scripts/deps.sh --package
+else
+  bash scripts/deps.sh
+fi
 case "$mode" in
   "")
     bash scripts/configure.sh build
