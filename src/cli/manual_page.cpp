@@ -16,7 +16,7 @@ struct Entry {
     std::string_view text;
 };
 
-constexpr std::array<Entry, 8> environment{{
+constexpr std::array<Entry, 12> environment{{
     {"VELMORA_SERVER_URL",
      "Service origin used when neither the profile nor a --server option names one; also "
      "checked whenever it is set, so a malformed value makes every service command fail."},
@@ -40,6 +40,19 @@ constexpr std::array<Entry, 8> environment{{
     {"SSL_CERT_FILE, SSL_CERT_DIR",
      "Certificate authorities trusted for the service's certificate instead of the system's, "
      "as OpenSSL reads them."},
+    {"https_proxy, HTTPS_PROXY, all_proxy, ALL_PROXY",
+     "HTTP proxy for https:// servers, the first one set: host:port, http://host:port or "
+     "http://user:password@host:port. Only http:// proxies are supported."},
+    {"http_proxy, all_proxy, ALL_PROXY",
+     "HTTP proxy for http:// servers, the first one set. HTTP_PROXY is never read, because a "
+     "web server can set it from a request header."},
+    {"no_proxy, NO_PROXY",
+     "Hosts reached without the proxy, separated by commas: *, names (with their subdomains), "
+     "IP addresses and CIDR blocks, each optionally with :port. Loopback is not exempt unless "
+     "listed."},
+    {"VELM_DEBUG",
+     "Anything but empty or 0 writes a trace of the network exchange to stderr, each line "
+     "starting \"velm debug: \"; credentials show as *** and bodies only as sizes."},
 }};
 
 constexpr std::array<Entry, 4> files{{
