@@ -5,7 +5,7 @@ proxy; the proxy password never shown."""
 import json
 import unittest
 
-from harness import VelmTestCase
+from harness import WINDOWS, VelmTestCase
 from test_velm_status import closed_port_origin
 from tinyproxy import TinyProxy
 
@@ -108,6 +108,9 @@ class HttpThroughProxyTest(ProxyCase, VelmTestCase):
             "required)\n" % proxy.address)))
         self.assert_no_secrets(PASSWORD, self.token)
 
+    # Windows matches environment names without regard to case: HTTP_PROXY there is the very
+    # variable http_proxy, so there is no header-set upper-case form to tell apart.
+    @unittest.skipIf(WINDOWS, "environment names are case-insensitive on Windows")
     def test_upper_case_http_proxy_is_ignored(self):
         closed = closed_port_origin("http")
         result = self.signed_in("workspace", "list", env={"HTTP_PROXY": closed})
