@@ -13,9 +13,6 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVELM_BUILD_TESTS=OFF >/dev/n
 cmake --build "$build" -j2 --target velm >/dev/null
 velm="$PWD/$build/velm"
 
-nginx_bin=$(command -v nginx || echo /usr/sbin/nginx)
-[ -x "$nginx_bin" ] || { echo "nginx is required" >&2; exit 1; }
-
 prefix=$(mktemp -d)
 nginx_pid=
 cleanup() {
@@ -23,45 +20,19 @@ cleanup() {
   rm -rf "$prefix"
 }
 trap cleanup EXIT
+source bench/nginx_tls.sh
 
-openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes \
-  -keyout "$prefix/key.pem" -out "$prefix/cert.pem" -days 1 -subj /CN=127.0.0.1 \
-  -addext subjectAltName=IP:127.0.0.1 2>/dev/null
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-cat >"$prefix/nginx.conf" <<CONF
-worker_processes 1;
-daemon off;
-pid $prefix/nginx.pid;
-error_log $prefix/error.log;
-events { worker_connections 256; }
-http {
-  access_log off;
-  client_body_temp_path $prefix/body;
-  proxy_temp_path $prefix/proxy;
-  fastcgi_temp_path $prefix/fastcgi;
-  uwsgi_temp_path $prefix/uwsgi;
-  scgi_temp_path $prefix/scgi;
-  server {
-    listen 127.0.0.1:$port ssl;
-    ssl_certificate $prefix/cert.pem;
-    ssl_certificate_key $prefix/key.pem;
+self_signed_cert "$prefix"
+port=$(free_port)
+start_nginx_tls "$prefix" "$port" "" "
     location = / {
       default_type text/html;
       return 200 '<!doctype html><title>Velmora</title><p>ok</p>';
     }
     location = /api/v1/user/me {
       default_type application/json;
-      return 200 '{"id":"u-1","name":"Ada Lovelace","email":"ada@example.com","handle":"ada"}';
-    }
-  }
-}
-CONF
-"$nginx_bin" -p "$prefix" -c "$prefix/nginx.conf" -e "$prefix/error.log" &
-nginx_pid=$!
-for _ in $(seq 100); do
-  (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
-  sleep 0.05
-done
+      return 200 '{\"id\":\"u-1\",\"name\":\"Ada Lovelace\",\"email\":\"ada@example.com\",\"handle\":\"ada\"}';
+    }"
 
 origin="https://127.0.0.1:$port"
 mkdir -p "$prefix/home" "$prefix/config"
@@ -72,16 +43,6 @@ unset VELMORA_ACCESS_TOKEN VELMORA_HTTP_TIMEOUT_SECONDS VELMORA_ALLOW_INSECURE_H
 
 "$velm" status >/dev/null || { echo "velm status failed against $origin" >&2; exit 1; }
 curl -sf --cacert "$prefix/cert.pem" -o /dev/null "$origin/" || { echo "curl failed" >&2; exit 1; }
-
-# Wall time of one command in microseconds, appended to a file.
-timed() {
-  local file=$1 start end
-  shift
-  start=$EPOCHREALTIME
-  "$@" >/dev/null 2>&1
-  end=$EPOCHREALTIME
-  echo $(( (${end/./} - ${start/./}) )) >>"$file"
-}
 
 for _ in $(seq "$runs"); do
   timed "$prefix/status.txt" "$velm" status

@@ -13,9 +13,6 @@ fresh_runs=60
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVELM_BUILD_BENCH=ON -DVELM_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j2 --target fetch_bench engine_bench >/dev/null
 
-nginx_bin=$(command -v nginx || echo /usr/sbin/nginx)
-[ -x "$nginx_bin" ] || { echo "nginx is required" >&2; exit 1; }
-
 prefix=$(mktemp -d)
 nginx_pid=
 cleanup() {
@@ -23,42 +20,15 @@ cleanup() {
   rm -rf "$prefix"
 }
 trap cleanup EXIT
+source bench/nginx_tls.sh
 
-openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes \
-  -keyout "$prefix/key.pem" -out "$prefix/cert.pem" -days 1 -subj /CN=127.0.0.1 \
-  -addext subjectAltName=IP:127.0.0.1 2>/dev/null
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-cat >"$prefix/nginx.conf" <<CONF
-worker_processes 1;
-daemon off;
-pid $prefix/nginx.pid;
-error_log $prefix/error.log;
-events { worker_connections 256; }
-http {
-  access_log off;
-  client_body_temp_path $prefix/body;
-  proxy_temp_path $prefix/proxy;
-  fastcgi_temp_path $prefix/fastcgi;
-  uwsgi_temp_path $prefix/uwsgi;
-  scgi_temp_path $prefix/scgi;
-  keepalive_requests 100000;
-  server {
-    listen 127.0.0.1:$port ssl;
-    ssl_certificate $prefix/cert.pem;
-    ssl_certificate_key $prefix/key.pem;
+self_signed_cert "$prefix"
+port=$(free_port)
+start_nginx_tls "$prefix" "$port" "keepalive_requests 100000;" "
     location / {
       default_type application/json;
-      return 200 '{"id":"p-1","name":"web","workspaceId":"w-1","createdAt":"2024-01-01T00:00:00Z"}';
-    }
-  }
-}
-CONF
-"$nginx_bin" -p "$prefix" -c "$prefix/nginx.conf" -e "$prefix/error.log" &
-nginx_pid=$!
-for _ in $(seq 100); do
-  (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
-  sleep 0.05
-done
+      return 200 '{\"id\":\"p-1\",\"name\":\"web\",\"workspaceId\":\"w-1\",\"createdAt\":\"2024-01-01T00:00:00Z\"}';
+    }"
 
 url="https://127.0.0.1:$port/project.json"
 export SSL_CERT_FILE="$prefix/cert.pem"   # the engine trusts exactly what curl gets with --cacert

@@ -30,8 +30,7 @@ cleanup() {
   rm -rf "$prefix"
 }
 trap cleanup EXIT
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
-wait_port() { for _ in $(seq 100); do (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return; sleep 0.05; done; }
+source bench/nginx_tls.sh
 
 openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout "$prefix/ca.key" \
   -out "$prefix/ca.pem" -days 1 -subj "/CN=velm bench CA $$" 2>/dev/null
@@ -44,35 +43,13 @@ cp "$prefix/ca.pem" "$ca_link"
 update-ca-certificates >/dev/null 2>&1
 
 port=$(free_port)
-cat >"$prefix/nginx.conf" <<CONF
-worker_processes 1;
-daemon off;
-pid $prefix/nginx.pid;
-error_log $prefix/error.log;
-events { worker_connections 256; }
-http {
-  access_log off;
-  client_body_temp_path $prefix/body;
-  proxy_temp_path $prefix/proxy;
-  fastcgi_temp_path $prefix/fastcgi;
-  uwsgi_temp_path $prefix/uwsgi;
-  scgi_temp_path $prefix/scgi;
-  server {
-    listen 127.0.0.1:$port ssl;
-    ssl_certificate $prefix/cert.pem;
-    ssl_certificate_key $prefix/key.pem;
-    location = / { default_type text/html; return 200 'ok'; }
-  }
-}
-CONF
-"$(command -v nginx || echo /usr/sbin/nginx)" -p "$prefix" -c "$prefix/nginx.conf" -e "$prefix/error.log" &
-nginx_pid=$!
+start_nginx_tls "$prefix" "$port" "" "location = / { default_type text/html; return 200 'ok'; }"
 proxy_port=$(free_port)
 printf 'Port %s\nListen 127.0.0.1\nTimeout 30\nMaxClients 50\nLogLevel Error\nLogFile "%s/tp.log"\n' \
   "$proxy_port" "$prefix" >"$prefix/tinyproxy.conf"
 tinyproxy -d -c "$prefix/tinyproxy.conf" &
 proxy_pid=$!
-wait_port "$port"; wait_port "$proxy_port"
+wait_port "$proxy_port"
 
 origin="https://127.0.0.1:$port"
 mkdir -p "$prefix/home"
@@ -82,14 +59,6 @@ unset SSL_CERT_FILE SSL_CERT_DIR VELMORA_ACCESS_TOKEN VELMORA_SERVER_URL https_p
 "$velm" status --server "$origin" >/dev/null || { echo "velm status failed" >&2; exit 1; }
 curl -sf -o /dev/null "$origin/" || { echo "curl failed" >&2; exit 1; }
 
-timed() {
-  local file=$1 start end
-  shift
-  start=$EPOCHREALTIME
-  "$@" >/dev/null 2>&1 || true
-  end=$EPOCHREALTIME
-  echo $(( (${end/./} - ${start/./}) )) >>"$file"
-}
 for _ in $(seq "$runs"); do
   timed "$prefix/status.txt" "$velm" status --server "$origin"
   timed "$prefix/curl.txt" curl -s -o /dev/null "$origin/"

@@ -71,6 +71,15 @@ def trace_of(result):
 
 
 class DualStackTest(unittest.TestCase):
+    def run_against_ipv4_listener(self, port):
+        """Serves on 127.0.0.1 only, runs velm and returns its trace."""
+        listener = socket.create_server(("127.0.0.1", port))
+        self.addCleanup(listener.close)
+        serve_forever(listener)
+        result = run_velm(port)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        return trace_of(result)
+
     def test_resolution_order_is_as_the_hosts_file_says(self):
         addresses = [entry[4][0] for entry in
                      socket.getaddrinfo("dual.test", 80, 0, socket.SOCK_STREAM)]
@@ -78,12 +87,7 @@ class DualStackTest(unittest.TestCase):
 
     def test_refused_first_address_falls_back_to_the_second(self):
         port = free_port()
-        listener = socket.create_server(("127.0.0.1", port))
-        self.addCleanup(listener.close)
-        serve_forever(listener)
-        result = run_velm(port)
-        self.assertEqual(result.returncode, 0, result.stderr)
-        trace = trace_of(result)
+        trace = self.run_against_ipv4_listener(port)
         tried = [line for line in trace if line.startswith("connect")]
         self.assertEqual(tried, ["connect [::1]:%d" % port,
                                  "connect [::1]:%d failed: refused" % port,
@@ -96,12 +100,7 @@ class DualStackTest(unittest.TestCase):
         self.addCleanup(silent.close)
         for filler in fillers:
             self.addCleanup(filler.close)
-        listener = socket.create_server(("127.0.0.1", port))
-        self.addCleanup(listener.close)
-        serve_forever(listener)
-        result = run_velm(port)
-        self.assertEqual(result.returncode, 0, result.stderr)
-        trace = trace_of(result)
+        trace = self.run_against_ipv4_listener(port)
         self.assertIn("connect [::1]:%d" % port, trace)
         self.assertIn("connected to 127.0.0.1:%d" % port, trace)
         self.assertNotIn("connect [::1]:%d failed: refused" % port, trace)
