@@ -55,6 +55,8 @@ function(velm_precompile_headers)
     velm_pch_holder(velm_pch_tests
       HEADERS <gmock/gmock.h> <gtest/gtest.h> <nlohmann/json.hpp> ${velm_pch_standard_headers}
       LIBS GTest::gmock nlohmann_json::nlohmann_json)
+    # The header must be compiled with the flags of the test programs that reuse it.
+    target_compile_options(velm_pch_tests PRIVATE ${velm_test_compile_options})
     velm_reuse_pch(velm_pch_tests ${PROJECT_SOURCE_DIR}/tests)
   endif()
 endfunction()
