@@ -5,6 +5,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -12,26 +13,29 @@
 
 #include "application/cli_application.hpp"
 #include "application/port/api_error.hpp"
+#include "application/profile_service.hpp"
 #include "cli/browser_opener.hpp"
 #include "cli/builtin_commands.hpp"
+#include "cli/completion_script.hpp"
 #include "cli/console.hpp"
-#include "cli/failure_report.hpp"
+#include "cli/help_text.hpp"
 #include "cli/password_reader.hpp"
 #include "cli/program_entry.hpp"
 #include "cli/sleeper.hpp"
-#include "config/profile_service.hpp"
 #include "infrastructure/config/file_credential_store.hpp"
 #include "infrastructure/config/file_profile_repository.hpp"
 #include "infrastructure/http/http_velmora_gateway.hpp"
 #include "infrastructure/http/zephrin_http_transport.hpp"
+#include "output/failure_report.hpp"
 
 namespace {
 
 namespace velm = velmora::velm;
 namespace cli = velmora::velm::cli;
+namespace output = velmora::velm::output;
 namespace application = velmora::velm::application;
 
-int runParsedCommand(const cli::ParsedCommand& command) {
+int runParsedCommand(const application::ParsedCommand& command) {
     // help, version and completion need neither configuration nor network, so they must work
     // even where no configuration directory can be found.
     if (cli::isBuiltinCommand(command.id)) {
@@ -41,7 +45,7 @@ int runParsedCommand(const cli::ParsedCommand& command) {
     // shared browser opener, then the application holding them.
     velm::infrastructure::config::FileProfileRepository profiles;
     velm::infrastructure::config::FileCredentialStore credentials;
-    velm::config::ProfileService profileService(profiles, credentials);
+    velm::application::ProfileService profileService(profiles, credentials);
     auto browserOpener = std::make_shared<velm::platform::PlatformBrowserOpener>();
 
     application::CliApplication app(application::ApplicationDependencies{
@@ -59,15 +63,18 @@ int runParsedCommand(const cli::ParsedCommand& command) {
         .sleeper = velm::platform::sleepMilliseconds,
         .browserOpener = browserOpener,
         .clock = {},
+        .helpText = [](std::span<const std::string> topic) { return cli::helpText(topic); },
+        .completionScript = cli::completionScript,
     });
     return app.run(command, std::cin, std::cout, std::cerr);
 }
 
-int reportServiceFailure(const application::ApiError& failure, const cli::ParsedCommand& command) {
+int reportServiceFailure(const application::ApiError& failure,
+                         const application::ParsedCommand& command) {
     const application::ApiErrorCode code = application::codeOf(failure);
-    cli::writeFailureReport(std::cerr, command.outputFormat == cli::OutputFormat::Json,
-                            application::apiErrorCodeName(code), failure.what(),
-                            failure.httpStatus());
+    output::writeFailureReport(std::cerr, command.outputFormat == output::OutputFormat::Json,
+                               application::apiErrorCodeName(code), failure.what(),
+                               failure.httpStatus());
     return application::exitStatusForCode(code);
 }
 
@@ -77,9 +84,10 @@ int main(int argc, char** argv) {
     velm::platform::prepareStandardStreams();
     const std::vector<std::string> argumentText = velm::platform::programArguments(argc, argv);
     const std::vector<std::string_view> arguments(argumentText.begin(), argumentText.end());
-    const std::optional<cli::ParsedCommand> command = cli::parseOrReport(arguments, std::cerr);
+    const std::optional<application::ParsedCommand> command =
+        cli::parseOrReport(arguments, std::cerr);
     if (!command) {
-        return cli::usageExitStatus;
+        return output::usageExitStatus;
     }
     int status = 0;
     try {

@@ -15,7 +15,7 @@
 namespace velmora::velm::application {
 namespace {
 
-void finishSignIn(const CommandContext& context, const port::AuthSession& signedIn) {
+void finishSignIn(const CommandContext& context, const records::AuthSession& signedIn) {
     recordSignIn(context.dependencies().profileService, context.session().profileName,
                  context.session().config.serverUrl(), signedIn.accessToken);
     printSignedInUser(context.writer, signedIn.user);
@@ -53,7 +53,7 @@ int authLogin(const CommandContext& context) {
 int authSignup(const CommandContext& context) {
     const auto& command = context.command;
     const auto& streams = context.streams;
-    port::SignupRequest request;
+    records::SignupRequest request;
     request.name = optionOrPrompt(command, "name", streams.in, streams.err, "Name: ");
     request.email = optionOrPrompt(command, "email", streams.in, streams.err, "Email: ");
     request.handle = optionOrPrompt(command, "handle", streams.in, streams.err, "Handle: ");

@@ -149,8 +149,8 @@ json readAuthorizationDefinition(std::string_view file, std::istream& in) {
     return definition;
 }
 
-port::RoleDraft roleDraftFromJson(const json& definition) {
-    port::RoleDraft draft;
+records::RoleDraft roleDraftFromJson(const json& definition) {
+    records::RoleDraft draft;
     draft.name = optionalString(definition, "name").value_or("");
     draft.description = optionalString(definition, "description").value_or("");
     draft.permissions = uniqueStringArray(definition, "permissions");
@@ -159,8 +159,8 @@ port::RoleDraft roleDraftFromJson(const json& definition) {
     return draft;
 }
 
-port::GrantDraft grantDraftFromJson(const json& definition) {
-    port::GrantDraft draft;
+records::GrantDraft grantDraftFromJson(const json& definition) {
+    records::GrantDraft draft;
     draft.principalType = upperAscii(requiredString(definition, "principalType"));
     draft.principalId = requiredString(definition, "principalId");
     draft.roleId = requiredString(definition, "roleId");
@@ -174,7 +174,7 @@ port::GrantDraft grantDraftFromJson(const json& definition) {
     return draft;
 }
 
-void checkRoleDraft(port::RoleDraft& draft, const port::AuthorizationCatalog& catalog) {
+void checkRoleDraft(records::RoleDraft& draft, const records::AuthorizationCatalog& catalog) {
     for (std::string& type : draft.assignableScopeTypes) {
         type = upperAscii(type);
         if (!contains(catalog.resourceTypes, type)) {
@@ -182,16 +182,17 @@ void checkRoleDraft(port::RoleDraft& draft, const port::AuthorizationCatalog& ca
         }
     }
     for (const std::string& permission : draft.permissions) {
-        const bool known =
-            std::any_of(catalog.permissions.begin(), catalog.permissions.end(),
-                        [&](const port::PermissionDefinition& p) { return p.code == permission; });
+        const bool known = std::any_of(
+            catalog.permissions.begin(), catalog.permissions.end(),
+            [&](const records::PermissionDefinition& p) { return p.code == permission; });
         if (!known) {
             fail("unknown authorization permission: " + permission);
         }
     }
 }
 
-void checkGrantDraft(const port::GrantDraft& draft, const port::AuthorizationCatalog& catalog) {
+void checkGrantDraft(const records::GrantDraft& draft,
+                     const records::AuthorizationCatalog& catalog) {
     if (draft.principalType != "USER" && draft.principalType != "TEAM") {
         fail("principalType must be USER or TEAM");
     }

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "application/port/records/access.hpp"
+#include "records/access.hpp"
 
 namespace velmora::velm::application {
 
@@ -24,15 +24,16 @@ TypedId parseTypedId(std::string_view value, std::string_view optionName);
 nlohmann::json readAuthorizationDefinition(std::string_view file, std::istream& in);
 
 /// Validates a role definition; permissions and scope types keep their first occurrence only.
-port::RoleDraft roleDraftFromJson(const nlohmann::json& definition);
+records::RoleDraft roleDraftFromJson(const nlohmann::json& definition);
 
 /// Validates a grant definition; principal and scope types come out upper-cased.
-port::GrantDraft grantDraftFromJson(const nlohmann::json& definition);
+records::GrantDraft grantDraftFromJson(const nlohmann::json& definition);
 
 /// Upper-cases the draft's scope types and checks them and its permissions against the catalogue.
-void checkRoleDraft(port::RoleDraft& draft, const port::AuthorizationCatalog& catalog);
+void checkRoleDraft(records::RoleDraft& draft, const records::AuthorizationCatalog& catalog);
 
 /// Checks the principal type and the scope type against the catalogue.
-void checkGrantDraft(const port::GrantDraft& draft, const port::AuthorizationCatalog& catalog);
+void checkGrantDraft(const records::GrantDraft& draft,
+                     const records::AuthorizationCatalog& catalog);
 
 }  // namespace velmora::velm::application

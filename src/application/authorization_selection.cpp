@@ -40,31 +40,31 @@ Record onlyMatch(const std::vector<Record>& records, Matches matches, const std:
 
 }  // namespace
 
-port::Organization resolveAuthorizationOrganization(port::VelmoraGateway& gateway,
-                                                    std::string_view selector) {
+records::Organization resolveAuthorizationOrganization(port::VelmoraGateway& gateway,
+                                                       std::string_view selector) {
     return onlyMatch(
         gateway.listOrganizations().value,
-        [&](const port::Organization& o) {
+        [&](const records::Organization& o) {
             return anyKeyIs({o.id, o.slug, o.name}, selector);
         },
         "organization not found: " + std::string(selector),
         "organization selector is ambiguous; use its ID");
 }
 
-port::Role resolveRole(port::VelmoraGateway& gateway, const std::string& organizationId,
-                       std::string_view selector) {
+records::Role resolveRole(port::VelmoraGateway& gateway, const std::string& organizationId,
+                          std::string_view selector) {
     return onlyMatch(
         gateway.listRoles(organizationId).value,
-        [&](const port::Role& r) {
+        [&](const records::Role& r) {
             return anyKeyIs({r.id, r.systemCode, r.name}, selector);
         },
         "authorization role not found: " + std::string(selector),
         "role selector is ambiguous; use its ID");
 }
 
-port::Grant findGrant(port::VelmoraGateway& gateway, const std::string& organizationId,
-                      std::string_view grantId) {
-    for (const port::Grant& grant : gateway.listGrants(organizationId, "", "").value) {
+records::Grant findGrant(port::VelmoraGateway& gateway, const std::string& organizationId,
+                         std::string_view grantId) {
+    for (const records::Grant& grant : gateway.listGrants(organizationId, "", "").value) {
         if (grant.id == grantId) {
             return grant;
         }

@@ -12,16 +12,16 @@ namespace velmora::velm::application {
 // cannot pick a record that merely lacks, say, a system code.
 
 /// The organization whose identifier, slug or name is the selector.
-port::Organization resolveAuthorizationOrganization(port::VelmoraGateway& gateway,
-                                                    std::string_view selector);
+records::Organization resolveAuthorizationOrganization(port::VelmoraGateway& gateway,
+                                                       std::string_view selector);
 
 /// The organization's role whose identifier, system code or name is the selector.
-port::Role resolveRole(port::VelmoraGateway& gateway, const std::string& organizationId,
-                       std::string_view selector);
+records::Role resolveRole(port::VelmoraGateway& gateway, const std::string& organizationId,
+                          std::string_view selector);
 
 /// The organization's grant with exactly this identifier.
-port::Grant findGrant(port::VelmoraGateway& gateway, const std::string& organizationId,
-                      std::string_view grantId);
+records::Grant findGrant(port::VelmoraGateway& gateway, const std::string& organizationId,
+                         std::string_view grantId);
 
 /// The identifier of the organization named by the required --organization of a role or grant
 /// command.

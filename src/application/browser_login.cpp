@@ -8,11 +8,11 @@
 
 namespace velmora::velm::application {
 
-port::AuthSession runBrowserLogin(const CliApplication& application,
-                                  const config::ClientConfig& anonymous, std::ostream& err) {
+records::AuthSession runBrowserLogin(const CliApplication& application,
+                                     const config::ClientConfig& anonymous, std::ostream& err) {
     const auto gateway = application.acquireGateway(anonymous);
     const BrowserLoginSecrets secrets = generateBrowserLoginSecrets();
-    const port::BrowserLoginChallenge challenge =
+    const records::BrowserLoginChallenge challenge =
         gateway->requestBrowserLogin(secrets.state, secrets.codeChallenge).value;
 
     const std::string address =
@@ -25,10 +25,10 @@ port::AuthSession runBrowserLogin(const CliApplication& application,
     // The service alone decides the interval and the expiry; the deadline is only checked after
     // a pending answer, so an approval that arrives late still counts.
     const auto deadline = application.now() + std::chrono::seconds(challenge.expiresInSeconds);
-    const port::BrowserLoginTokenRequest poll{challenge.authorizationCode, secrets.codeVerifier,
-                                              secrets.state};
+    const records::BrowserLoginTokenRequest poll{challenge.authorizationCode, secrets.codeVerifier,
+                                                 secrets.state};
     for (;;) {
-        port::BrowserLoginPollResult result = gateway->pollBrowserLogin(poll).value;
+        records::BrowserLoginPollResult result = gateway->pollBrowserLogin(poll).value;
         if (!result.pending) {
             if (!result.session) {
                 throw std::runtime_error(

@@ -3,15 +3,15 @@
 #include <ostream>
 
 #include "application/cli_application.hpp"
-#include "application/port/records/auth.hpp"
 #include "config/client_config.hpp"
+#include "records/auth.hpp"
 
 namespace velmora::velm::application {
 
 /// Signs in through the browser with a proof-key exchange: requests an authorization code, shows
 /// and opens the login page, then polls at the service's interval until the user approved the
 /// sign-in or the code expired. Progress goes to `err`. Nothing is stored here.
-port::AuthSession runBrowserLogin(const CliApplication& application,
-                                  const config::ClientConfig& anonymous, std::ostream& err);
+records::AuthSession runBrowserLogin(const CliApplication& application,
+                                     const config::ClientConfig& anonymous, std::ostream& err);
 
 }  // namespace velmora::velm::application

@@ -14,15 +14,15 @@ CliApplication::CliApplication(ApplicationDependencies dependencies)
     }
 }
 
-int CliApplication::run(const cli::ParsedCommand& command, std::istream& in, std::ostream& out,
-                        std::ostream& err) {
+int CliApplication::run(const application::ParsedCommand& command, std::istream& in,
+                        std::ostream& out, std::ostream& err) {
     const HandlerEntry& entry = handlerOf(command.id);
     if (entry.checkOptions != nullptr) {
         entry.checkOptions(command);
     }
     const OpenedSession opened = openSession(entry.session, command);
     const CommandStreams streams{in, out, err};
-    const output::OutputWriter writer(command, out);
+    const output::OutputWriter writer(command.outputMode(), out);
     return entry.run(CommandContext{*this, command, streams, writer, opened});
 }
 

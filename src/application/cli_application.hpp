@@ -6,7 +6,7 @@
 
 #include "application/application_dependencies.hpp"
 #include "application/command_context.hpp"
-#include "cli/parsed_command.hpp"
+#include "application/parsed_command.hpp"
 
 namespace velmora::velm::application {
 
@@ -18,13 +18,13 @@ class CliApplication {
     explicit CliApplication(ApplicationDependencies dependencies);
 
     /// Returns the exit status.
-    int run(const cli::ParsedCommand& command, std::istream& in, std::ostream& out,
+    int run(const application::ParsedCommand& command, std::istream& in, std::ostream& out,
             std::ostream& err);
 
     /// Connection settings for the command: profile, stored token, environment and --server,
     /// then --workspace resolved against the workspace list. With `requireWorkspace`, a missing
     /// workspace is a usage error.
-    config::ResolvedClientConfig resolveSession(const cli::ParsedCommand& command,
+    config::ResolvedClientConfig resolveSession(const application::ParsedCommand& command,
                                                 bool requireWorkspace) const;
 
     /// A new gateway for the configuration, never null.
@@ -38,7 +38,7 @@ class CliApplication {
   private:
     /// Opens what `need` asks for: settings, then the workspace requirement, then the token
     /// check, then the gateway.
-    OpenedSession openSession(SessionNeed need, const cli::ParsedCommand& command) const;
+    OpenedSession openSession(SessionNeed need, const application::ParsedCommand& command) const;
 
     ApplicationDependencies dependencies_;
 };

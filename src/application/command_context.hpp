@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "application/application_dependencies.hpp"
+#include "application/parsed_command.hpp"
 #include "application/port/velmora_gateway.hpp"
-#include "cli/parsed_command.hpp"
 #include "config/client_config.hpp"
 #include "output/output_writer.hpp"
 
@@ -55,7 +55,7 @@ struct OpenedSession {
 /// Everything a command handler works with.
 struct CommandContext {
     CliApplication& application;
-    const cli::ParsedCommand& command;
+    const application::ParsedCommand& command;
     const CommandStreams& streams;
     const output::OutputWriter& writer;
     const OpenedSession& opened;

@@ -24,10 +24,10 @@
 
 namespace velmora::velm::application {
 
-using cli::CommandId;
+using application::CommandId;
 
 // Declared extern in the header; constexpr here so that the compiler checks the table below.
-constexpr std::array<HandlerEntry, cli::commandCount> commandHandlers{{
+constexpr std::array<HandlerEntry, application::commandCount> commandHandlers{{
     {CommandId::Help, help, SessionNeed::None},
     {CommandId::Version, version, SessionNeed::None},
     {CommandId::Completion, completion, SessionNeed::None},

@@ -12,18 +12,18 @@
 namespace velmora::velm::application {
 namespace {
 
-port::DeploymentAgent operandAgent(const CommandContext& context) {
+records::DeploymentAgent operandAgent(const CommandContext& context) {
     return selectOne(context.gateway().listDeploymentAgents().value, context.operand(0),
                      "deployment agent");
 }
 
-port::DeploymentTarget operandTarget(const CommandContext& context) {
+records::DeploymentTarget operandTarget(const CommandContext& context) {
     return selectOne(context.gateway().listDeploymentTargets().value, context.operand(0),
                      "deployment target");
 }
 
 void printTarget(const CommandContext& context,
-                 const port::ApiResult<port::DeploymentTarget>& target) {
+                 const records::ApiResult<records::DeploymentTarget>& target) {
     output::renderDeploymentTarget(context.writer, target.value, target.rawJson);
 }
 

@@ -78,9 +78,9 @@ std::string parseTargetConfiguration(std::string_view text) {
     return output::toCompactJson(document);
 }
 
-port::DeploymentTargetDraft targetDraftForCreate(const cli::ParsedCommand& command,
-                                                 std::istream& in) {
-    port::DeploymentTargetDraft draft;
+records::DeploymentTargetDraft targetDraftForCreate(const application::ParsedCommand& command,
+                                                    std::istream& in) {
+    records::DeploymentTargetDraft draft;
     if (const auto agent = command.option("agent")) {
         draft.agentId = std::string(*agent);
     }
@@ -92,9 +92,9 @@ port::DeploymentTargetDraft targetDraftForCreate(const cli::ParsedCommand& comma
     return draft;
 }
 
-port::DeploymentTargetDraft targetDraftForUpdate(const cli::ParsedCommand& command,
-                                                 const port::DeploymentTarget& current,
-                                                 std::istream& in) {
+records::DeploymentTargetDraft targetDraftForUpdate(const application::ParsedCommand& command,
+                                                    const records::DeploymentTarget& current,
+                                                    std::istream& in) {
     const auto agent = command.option("agent");
     const auto name = command.option("name");
     const auto reference = command.option("reference");
@@ -108,7 +108,7 @@ port::DeploymentTargetDraft targetDraftForUpdate(const cli::ParsedCommand& comma
     if (agent && clearAgent) {
         throw std::invalid_argument("--agent and --clear-agent cannot be used together");
     }
-    port::DeploymentTargetDraft draft;
+    records::DeploymentTargetDraft draft;
     if (agent) {
         draft.agentId = std::string(*agent);
     } else if (!clearAgent) {

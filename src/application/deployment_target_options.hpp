@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "application/port/records/deployment.hpp"
-#include "cli/parsed_command.hpp"
+#include "application/parsed_command.hpp"
+#include "records/deployment.hpp"
 
 namespace velmora::velm::application {
 
@@ -20,13 +20,13 @@ std::string readOptionFile(std::string_view path, std::istream& in);
 std::string parseTargetConfiguration(std::string_view text);
 
 /// The draft of `target create` from its operand and options.
-port::DeploymentTargetDraft targetDraftForCreate(const cli::ParsedCommand& command,
-                                                 std::istream& in);
+records::DeploymentTargetDraft targetDraftForCreate(const application::ParsedCommand& command,
+                                                    std::istream& in);
 
 /// The draft of `target update`: the current target with the given options applied. Refuses a
 /// command that changes nothing and --agent together with --clear-agent.
-port::DeploymentTargetDraft targetDraftForUpdate(const cli::ParsedCommand& command,
-                                                 const port::DeploymentTarget& current,
-                                                 std::istream& in);
+records::DeploymentTargetDraft targetDraftForUpdate(const application::ParsedCommand& command,
+                                                    const records::DeploymentTarget& current,
+                                                    std::istream& in);
 
 }  // namespace velmora::velm::application

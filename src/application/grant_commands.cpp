@@ -15,16 +15,16 @@ namespace {
 
 /// The draft from --file, checked against the catalogue, with its role selector replaced by
 /// the role's identifier.
-port::GrantDraft checkedDraftFromFile(const CommandContext& context,
-                                      const std::string& organizationId) {
-    port::GrantDraft draft = grantDraftFromJson(
+records::GrantDraft checkedDraftFromFile(const CommandContext& context,
+                                         const std::string& organizationId) {
+    records::GrantDraft draft = grantDraftFromJson(
         readAuthorizationDefinition(requiredOption(context.command, "file"), context.streams.in));
     checkGrantDraft(draft, context.gateway().getAuthorizationCatalog().value);
     draft.roleId = resolveRole(context.gateway(), organizationId, draft.roleId).id;
     return draft;
 }
 
-void printGrant(const CommandContext& context, const port::ApiResult<port::Grant>& grant) {
+void printGrant(const CommandContext& context, const records::ApiResult<records::Grant>& grant) {
     output::renderGrant(context.writer, grant.value, grant.rawJson);
 }
 
@@ -50,8 +50,8 @@ int grantCreate(const CommandContext& context) {
 
 int grantUpdate(const CommandContext& context) {
     const std::string organizationId = authorizationOrganizationId(context);
-    const port::Grant current = findGrant(context.gateway(), organizationId, context.operand(0));
-    port::GrantDraft draft = checkedDraftFromFile(context, organizationId);
+    const records::Grant current = findGrant(context.gateway(), organizationId, context.operand(0));
+    records::GrantDraft draft = checkedDraftFromFile(context, organizationId);
     if (!draft.expectedRevision) {
         draft.expectedRevision = current.revision;
     }
@@ -61,7 +61,7 @@ int grantUpdate(const CommandContext& context) {
 
 int grantRevoke(const CommandContext& context) {
     const std::string organizationId = authorizationOrganizationId(context);
-    const port::Grant grant = findGrant(context.gateway(), organizationId, context.operand(0));
+    const records::Grant grant = findGrant(context.gateway(), organizationId, context.operand(0));
     const std::string question = "Revoke grant " + grant.id + " for " + grant.principalType + ":" +
                                  grant.principalId + " at " + grant.scopeType + ":" +
                                  grant.scopeId + "?";
@@ -70,7 +70,7 @@ int grantRevoke(const CommandContext& context) {
         const auto remaining = context.gateway().getEffectivePermissions(
             organizationId, grant.principalType, grant.principalId, grant.scopeType, grant.scopeId);
         nlohmann::json codes = nlohmann::json::array();
-        for (const port::AuthorizationDecision& decision : remaining.value.permissions) {
+        for (const records::AuthorizationDecision& decision : remaining.value.permissions) {
             codes.push_back(decision.permission);
         }
         const std::string line = "Revoked grant " + grant.id + "; " + std::to_string(codes.size()) +

@@ -37,7 +37,7 @@ struct VariableGroups {
         gateway.deleteVariableGroup(id);
     }
     static void render(const output::OutputWriter& writer,
-                       const port::ApiResult<port::VariableGroup>& group) {
+                       const records::ApiResult<records::VariableGroup>& group) {
         output::renderVariableGroup(writer, group.value, group.rawJson);
     }
 };
@@ -62,7 +62,7 @@ struct SecretGroups {
         gateway.deleteSecretGroup(id);
     }
     static void render(const output::OutputWriter& writer,
-                       const port::ApiResult<port::SecretGroup>& group) {
+                       const records::ApiResult<records::SecretGroup>& group) {
         output::renderSecretGroup(writer, group.value, group.rawJson);
     }
 };

@@ -10,7 +10,7 @@ namespace velmora::velm::application {
 namespace {
 
 void printOrganization(const CommandContext& context,
-                       const port::ApiResult<port::Organization>& organization) {
+                       const records::ApiResult<records::Organization>& organization) {
     output::renderOrganization(context.writer, organization.value, organization.rawJson);
 }
 

@@ -17,7 +17,7 @@
 namespace velmora::velm::application {
 namespace {
 
-using port::Pipeline;
+using records::Pipeline;
 
 nlohmann::json optionalText(const std::optional<std::string>& value) {
     return value ? nlohmann::json(*value) : nlohmann::json();
@@ -96,7 +96,7 @@ int pipelineList(const CommandContext& context) {
         output::renderPipelines(context.writer, pipelines.value, pipelines.rawJson);
         return 0;
     }
-    const port::Project project = resolveProject(context.gateway(), *projectSelector);
+    const records::Project project = resolveProject(context.gateway(), *projectSelector);
     std::vector<Pipeline> kept;
     nlohmann::json keptJson = nlohmann::json::array();
     for (const Pipeline& pipeline : pipelines.value) {
@@ -117,7 +117,7 @@ int pipelineShow(const CommandContext& context) {
 }
 
 int pipelineCreate(const CommandContext& context) {
-    const port::Project project =
+    const records::Project project =
         resolveProject(context.gateway(), requiredOption(context.command, "project"));
     const auto pipeline =
         context.gateway().createPipeline(std::string(context.command.operand(0)), project.id);

@@ -9,8 +9,9 @@
 namespace velmora::velm::application {
 
 int pipelineRun(const CommandContext& context) {
-    const port::Pipeline pipeline = resolvePipeline(context.gateway(), context.command.operand(0));
-    port::ApiResult<port::Execution> run = context.gateway().startExecution(pipeline.id);
+    const records::Pipeline pipeline =
+        resolvePipeline(context.gateway(), context.command.operand(0));
+    records::ApiResult<records::Execution> run = context.gateway().startExecution(pipeline.id);
     if (context.command.hasFlag("follow")) {
         const std::string runId = run.value.id;
         const Sleeper& sleeper = context.dependencies().sleeper;

@@ -12,12 +12,12 @@
 namespace velmora::velm::application {
 namespace {
 
-using port::Pipeline;
-using port::PullRequest;
+using records::Pipeline;
+using records::PullRequest;
 
 constexpr int kUnprocessableEntity = 422;
 
-std::string optionOrEmpty(const cli::ParsedCommand& command, std::string_view name) {
+std::string optionOrEmpty(const application::ParsedCommand& command, std::string_view name) {
     const auto value = command.option(name);
     return value ? std::string(*value) : std::string();
 }
@@ -31,8 +31,8 @@ std::string pullRequestLine(std::string_view verb, const PullRequest& pull) {
            pull.sourceBranch + ")";
 }
 
-int printPullRequestOutcome(const CommandContext& context, const port::ApiResult<PullRequest>& pull,
-                            std::string_view verb) {
+int printPullRequestOutcome(const CommandContext& context,
+                            const records::ApiResult<PullRequest>& pull, std::string_view verb) {
     if (context.writer.isJson()) {
         context.writer.writeJson(pull.rawJson);
     } else {
@@ -45,11 +45,11 @@ int printPullRequestOutcome(const CommandContext& context, const port::ApiResult
 /// validation. A body that is not JSON fails with the parser's own error.
 int printRefusedCommit(const CommandContext& context, const ApiError& refusal) {
     const nlohmann::json body = nlohmann::json::parse(refusal.responseBody());
-    port::SourceValidation validation;
+    records::SourceValidation validation;
     nlohmann::json diagnostics = nlohmann::json::array();
     if (body.is_object() && body.contains("diagnostics") && body["diagnostics"].is_array()) {
         for (const nlohmann::json& element : body["diagnostics"]) {
-            port::Diagnostic diagnostic;
+            records::Diagnostic diagnostic;
             if (element.is_object()) {
                 diagnostic.code = element.value("code", "");
                 diagnostic.message = element.value("message", "");
@@ -72,7 +72,7 @@ int printRefusedCommit(const CommandContext& context, const ApiError& refusal) {
 int commitDirectly(const CommandContext& context, const Pipeline& pipeline,
                    const std::string& source) {
     const auto editor = context.gateway().getPipelineEditor(pipeline.id);
-    port::ApiResult<port::PipelineEditorState> committed;
+    records::ApiResult<records::PipelineEditorState> committed;
     try {
         committed = context.gateway().commitPipelineSource(
             pipeline.id, source, optionOrEmpty(context.command, "message"),
@@ -104,7 +104,7 @@ int pipelineValidate(const CommandContext& context) {
 }
 
 int pipelineUpdate(const CommandContext& context) {
-    const cli::ParsedCommand& command = context.command;
+    const application::ParsedCommand& command = context.command;
     const bool openPullRequest = command.hasFlag("pr");
     const auto pullRequestId = command.option("pull-request");
     if (command.option("branch") && !openPullRequest) {

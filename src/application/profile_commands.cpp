@@ -12,20 +12,20 @@
 namespace velmora::velm::application {
 namespace {
 
-bool isActive(const config::ProfileService& profiles, const std::string& name) {
+bool isActive(const application::ProfileService& profiles, const std::string& name) {
     const auto active = profiles.activeProfileName();
     return active && *active == name;
 }
 
-void printProfile(const CommandContext& context, const port::Profile& profile) {
-    const config::ProfileService& profiles = context.dependencies().profileService;
+void printProfile(const CommandContext& context, const records::Profile& profile) {
+    const application::ProfileService& profiles = context.dependencies().profileService;
     output::renderProfile(context.writer, profile, isActive(profiles, profile.name));
 }
 
 }  // namespace
 
 int profileList(const CommandContext& context) {
-    const config::ProfileService& profiles = context.dependencies().profileService;
+    const application::ProfileService& profiles = context.dependencies().profileService;
     output::renderProfiles(context.writer, profiles.listProfiles(), profiles.activeProfileName());
     return 0;
 }

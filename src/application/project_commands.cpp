@@ -13,26 +13,27 @@
 namespace velmora::velm::application {
 namespace {
 
-port::Project operandProject(const CommandContext& context) {
+records::Project operandProject(const CommandContext& context) {
     return resolveProject(context.gateway(), context.operand(0));
 }
 
-std::optional<bool> boolOption(const cli::ParsedCommand& command, std::string_view name) {
+std::optional<bool> boolOption(const application::ParsedCommand& command, std::string_view name) {
     if (const auto value = command.option(name)) {
         return parseBoolOption(*value, name);
     }
     return std::nullopt;
 }
 
-std::optional<std::string> textOption(const cli::ParsedCommand& command, std::string_view name) {
+std::optional<std::string> textOption(const application::ParsedCommand& command,
+                                      std::string_view name) {
     if (const auto value = command.option(name)) {
         return std::string(*value);
     }
     return std::nullopt;
 }
 
-port::ProjectUpdate projectUpdateOf(const cli::ParsedCommand& command) {
-    port::ProjectUpdate update;
+records::ProjectUpdate projectUpdateOf(const application::ParsedCommand& command) {
+    records::ProjectUpdate update;
     update.name = textOption(command, "name");
     update.description = textOption(command, "description");
     update.prValidationPipelineId = textOption(command, "pr-validation-pipeline");
@@ -42,7 +43,7 @@ port::ProjectUpdate projectUpdateOf(const cli::ParsedCommand& command) {
     }
     update.requirePullRequest = boolOption(command, "require-pull-request");
     update.requireOrvikFindingsResolved = boolOption(command, "require-orvik-findings-resolved");
-    if (update == port::ProjectUpdate{}) {
+    if (update == records::ProjectUpdate{}) {
         throw std::invalid_argument(
             "project update needs at least one of --name, --description, "
             "--pr-validation-pipeline, --require-pull-request, "
@@ -51,9 +52,9 @@ port::ProjectUpdate projectUpdateOf(const cli::ParsedCommand& command) {
     return update;
 }
 
-nlohmann::json actionJson(const port::Action& action) {
+nlohmann::json actionJson(const records::Action& action) {
     nlohmann::json outputs = nlohmann::json::array();
-    for (const port::ActionOutput& output : action.outputs) {
+    for (const records::ActionOutput& output : action.outputs) {
         outputs.push_back(
             {{"description", output.description}, {"name", output.name}, {"type", output.type}});
     }
@@ -106,7 +107,7 @@ int projectUpdate(const CommandContext& context) {
 }
 
 int projectDelete(const CommandContext& context) {
-    const port::Project project = operandProject(context);
+    const records::Project project = operandProject(context);
     return runConfirmedChange(context, "Delete project '" + project.name + "'?",
                               "Project deletion cancelled", [&] {
                                   context.gateway().deleteProject(project.id);
@@ -140,9 +141,9 @@ int actionList(const CommandContext& context) {
         output::renderActions(context.writer, actions.value, actions.rawJson);
         return 0;
     }
-    std::vector<port::Action> kept;
+    std::vector<records::Action> kept;
     nlohmann::json keptJson = nlohmann::json::array();
-    for (port::Action& action : actions.value) {
+    for (records::Action& action : actions.value) {
         if (equalsIgnoringAsciiCase(action.category, *category)) {
             keptJson.push_back(actionJson(action));
             kept.push_back(std::move(action));
@@ -154,7 +155,7 @@ int actionList(const CommandContext& context) {
 
 int actionShow(const CommandContext& context) {
     const auto actions = context.gateway().listActions();
-    const port::Action action = selectOne(actions.value, context.operand(0), "action");
+    const records::Action action = selectOne(actions.value, context.operand(0), "action");
     output::renderAction(context.writer, action, output::toCompactJson(actionJson(action)));
     return 0;
 }

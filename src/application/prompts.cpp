@@ -22,19 +22,19 @@ bool askYesNo(std::istream& in, std::ostream& err, std::string_view prompt) {
     return answer == "y" || answer == "Y" || answer == "yes" || answer == "YES";
 }
 
-bool confirmDestructive(const cli::ParsedCommand& command, std::istream& in, std::ostream& err,
-                        std::string_view prompt) {
+bool confirmDestructive(const application::ParsedCommand& command, std::istream& in,
+                        std::ostream& err, std::string_view prompt) {
     if (command.hasFlag("yes")) {
         return true;
     }
-    if (command.outputFormat == cli::OutputFormat::Json) {
+    if (command.outputFormat == output::OutputFormat::Json) {
         throw std::invalid_argument(
             "--yes is required for destructive commands with --output json");
     }
     return askYesNo(in, err, prompt);
 }
 
-std::string optionOrPrompt(const cli::ParsedCommand& command, std::string_view optionName,
+std::string optionOrPrompt(const application::ParsedCommand& command, std::string_view optionName,
                            std::istream& in, std::ostream& err, std::string_view prompt) {
     if (const auto value = command.option(optionName)) {
         return std::string(*value);
@@ -42,7 +42,8 @@ std::string optionOrPrompt(const cli::ParsedCommand& command, std::string_view o
     return promptLine(in, err, prompt);
 }
 
-std::string_view requiredOption(const cli::ParsedCommand& command, std::string_view optionName) {
+std::string_view requiredOption(const application::ParsedCommand& command,
+                                std::string_view optionName) {
     const auto value = command.option(optionName);
     if (!value) {
         throw std::logic_error("validated command is missing --" + std::string(optionName));

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/parsed_command.hpp"
+#include "application/parsed_command.hpp"
 
 namespace velmora::velm::application {
 
@@ -19,15 +19,16 @@ std::string promptLine(std::istream& in, std::ostream& err, std::string_view pro
 bool askYesNo(std::istream& in, std::ostream& err, std::string_view prompt);
 
 /// Yes without asking under --yes; refuses JSON mode without --yes; otherwise asks.
-bool confirmDestructive(const cli::ParsedCommand& command, std::istream& in, std::ostream& err,
-                        std::string_view prompt);
+bool confirmDestructive(const application::ParsedCommand& command, std::istream& in,
+                        std::ostream& err, std::string_view prompt);
 
 /// The option's value when given, else the answer to the prompt.
-std::string optionOrPrompt(const cli::ParsedCommand& command, std::string_view optionName,
+std::string optionOrPrompt(const application::ParsedCommand& command, std::string_view optionName,
                            std::istream& in, std::ostream& err, std::string_view prompt);
 
 /// The value of an option the parser already required; its absence is an internal error.
-std::string_view requiredOption(const cli::ParsedCommand& command, std::string_view optionName);
+std::string_view requiredOption(const application::ParsedCommand& command,
+                                std::string_view optionName);
 
 /// Upper-cases the value with "-" turned into "_" and returns it when it is one of `allowed`.
 std::string parseEnumOption(std::string_view value, std::span<const std::string_view> allowed,

@@ -11,7 +11,7 @@
 namespace velmora::velm::application {
 
 int prList(const CommandContext& context) {
-    const port::Project project =
+    const records::Project project =
         resolveProject(context.gateway(), requiredOption(context.command, "project"));
     if (!project.repositoryId || project.repositoryId->empty()) {
         throw std::invalid_argument("Project has no hosted repository: " + project.name);

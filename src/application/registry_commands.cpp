@@ -17,14 +17,14 @@ namespace {
 
 constexpr std::int32_t kDefaultKeep = 5;
 
-port::Project operandProject(const CommandContext& context) {
+records::Project operandProject(const CommandContext& context) {
     return resolveProject(context.gateway(), context.operand(0));
 }
 
-port::RegistryUpdate registryUpdateOf(const cli::ParsedCommand& command) {
+records::RegistryUpdate registryUpdateOf(const application::ParsedCommand& command) {
     static constexpr std::array<std::string_view, 2> kVisibilities = {"PRIVATE", "PUBLIC"};
     static constexpr std::array<std::string_view, 2> kPolicies = {"DELETE_OLDER_IMAGES", "BLOCK"};
-    port::RegistryUpdate update;
+    records::RegistryUpdate update;
     if (const auto visibility = command.option("visibility")) {
         update.visibility = parseEnumOption(*visibility, kVisibilities, "visibility");
     }
@@ -37,13 +37,13 @@ port::RegistryUpdate registryUpdateOf(const cli::ParsedCommand& command) {
     return update;
 }
 
-std::int32_t keepCountOf(const cli::ParsedCommand& command) {
+std::int32_t keepCountOf(const application::ParsedCommand& command) {
     const auto keep = command.option("keep");
     return keep ? parseKeepCount(*keep) : kDefaultKeep;
 }
 
-port::RegistryTokenDraft tokenDraftOf(const cli::ParsedCommand& command) {
-    port::RegistryTokenDraft draft;
+records::RegistryTokenDraft tokenDraftOf(const application::ParsedCommand& command) {
+    records::RegistryTokenDraft draft;
     draft.name = std::string(command.operand(1));
     draft.permissions = parseTokenPermissions(requiredOption(command, "permissions"));
     if (const auto expiresAt = command.option("expires-at")) {
@@ -54,15 +54,15 @@ port::RegistryTokenDraft tokenDraftOf(const cli::ParsedCommand& command) {
 
 }  // namespace
 
-void checkRegistryUpdateOptions(const cli::ParsedCommand& command) {
+void checkRegistryUpdateOptions(const application::ParsedCommand& command) {
     registryUpdateOf(command);
 }
 
-void checkRegistryCleanupOptions(const cli::ParsedCommand& command) {
+void checkRegistryCleanupOptions(const application::ParsedCommand& command) {
     keepCountOf(command);
 }
 
-void checkRegistryTokenCreateOptions(const cli::ParsedCommand& command) {
+void checkRegistryTokenCreateOptions(const application::ParsedCommand& command) {
     tokenDraftOf(command);
 }
 
@@ -79,7 +79,7 @@ int registryEnable(const CommandContext& context) {
 }
 
 int registryUpdate(const CommandContext& context) {
-    const port::Project project = operandProject(context);
+    const records::Project project = operandProject(context);
     const auto registry =
         context.gateway().updateRegistry(project.id, registryUpdateOf(context.command));
     output::renderRegistry(context.writer, registry.value, registry.rawJson);
@@ -87,7 +87,7 @@ int registryUpdate(const CommandContext& context) {
 }
 
 int registryCleanup(const CommandContext& context) {
-    const port::Project project = operandProject(context);
+    const records::Project project = operandProject(context);
     const std::int32_t keep = keepCountOf(context.command);
     const bool apply = context.command.hasFlag("apply");
     // A dry run changes nothing, so only the applying run asks.
@@ -111,7 +111,7 @@ int registryRepositories(const CommandContext& context) {
 }
 
 int registryDisable(const CommandContext& context) {
-    const port::Project project = operandProject(context);
+    const records::Project project = operandProject(context);
     return runConfirmedChange(context, "Disable Registry for project '" + project.name + "'?",
                               "Registry disable cancelled", [&] {
                                   context.gateway().disableRegistry(project.id);
@@ -128,7 +128,7 @@ int registryTokenList(const CommandContext& context) {
 }
 
 int registryTokenCreate(const CommandContext& context) {
-    const port::Project project = operandProject(context);
+    const records::Project project = operandProject(context);
     const auto token =
         context.gateway().createRegistryToken(project.id, tokenDraftOf(context.command));
     output::renderCreatedRegistryToken(context.writer, token.value, token.rawJson);
@@ -136,9 +136,9 @@ int registryTokenCreate(const CommandContext& context) {
 }
 
 int registryTokenRevoke(const CommandContext& context) {
-    const port::Project project = operandProject(context);
+    const records::Project project = operandProject(context);
     const auto tokens = context.gateway().listRegistryTokens(project.id);
-    const port::RegistryToken token =
+    const records::RegistryToken token =
         selectOne(tokens.value, context.operand(1), "Registry access token");
     return runConfirmedChange(context, "Revoke Registry token '" + token.name + "'?",
                               "Registry token revocation cancelled", [&] {

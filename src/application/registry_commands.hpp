@@ -16,8 +16,8 @@ int registryTokenCreate(const CommandContext& context);
 int registryTokenRevoke(const CommandContext& context);
 
 // Option values are checked before the session opens, so a typo costs no round trip.
-void checkRegistryUpdateOptions(const cli::ParsedCommand& command);
-void checkRegistryCleanupOptions(const cli::ParsedCommand& command);
-void checkRegistryTokenCreateOptions(const cli::ParsedCommand& command);
+void checkRegistryUpdateOptions(const application::ParsedCommand& command);
+void checkRegistryCleanupOptions(const application::ParsedCommand& command);
+void checkRegistryTokenCreateOptions(const application::ParsedCommand& command);
 
 }  // namespace velmora::velm::application

@@ -63,7 +63,7 @@ bool isLowerHexDigest(const std::string& digest) {
     return digest.size() == 64 && digest.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
-port::ReleaseArtifact chooseArtifact(const json& manifest) {
+records::ReleaseArtifact chooseArtifact(const json& manifest) {
     const auto artifacts = manifest.find("artifacts");
     if (artifacts == manifest.end() || !artifacts->is_array()) {
         invalidManifest("is missing artifacts");
@@ -73,12 +73,12 @@ port::ReleaseArtifact chooseArtifact(const json& manifest) {
             optionalString(entry, "arch") != kClientArch) {
             continue;
         }
-        port::ReleaseArtifact artifact{.os = std::string(kClientOs),
-                                       .arch = std::string(kClientArch),
-                                       .url = requiredString(entry, "url"),
-                                       .sha256 = requiredString(entry, "sha256"),
-                                       .signatureUrl = optionalString(entry, "signatureUrl"),
-                                       .sbomUrl = optionalString(entry, "sbomUrl")};
+        records::ReleaseArtifact artifact{.os = std::string(kClientOs),
+                                          .arch = std::string(kClientArch),
+                                          .url = requiredString(entry, "url"),
+                                          .sha256 = requiredString(entry, "sha256"),
+                                          .signatureUrl = optionalString(entry, "signatureUrl"),
+                                          .sbomUrl = optionalString(entry, "sbomUrl")};
         if (!usesHttps(artifact.url)) {
             invalidManifest("artifact URL must use HTTPS");
         }
@@ -139,8 +139,8 @@ std::string releaseServerOrigin(std::optional<std::string_view> option,
     return VELM_DEFAULT_RELEASE_URL;
 }
 
-port::ReleaseCheckResult fetchReleaseCheck(port::HttpTransport& transport,
-                                           std::string_view manifestPath) {
+records::ReleaseCheckResult fetchReleaseCheck(port::HttpTransport& transport,
+                                              std::string_view manifestPath) {
     if (!manifestPath.starts_with('/') ||
         manifestPath.find_first_of("\r\n") != std::string_view::npos) {
         throw std::invalid_argument("release manifest path must be an absolute HTTP path");
@@ -160,7 +160,7 @@ port::ReleaseCheckResult fetchReleaseCheck(port::HttpTransport& transport,
     if (!manifest.is_object()) {
         throw std::runtime_error("Velm release server returned an invalid manifest");
     }
-    port::ReleaseCheckResult result;
+    records::ReleaseCheckResult result;
     result.currentVersion = VELM_VERSION;
     result.latestVersion = requiredString(manifest, "version");
     result.publishedAt = requiredString(manifest, "publishedAt");

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "application/port/http_transport.hpp"
-#include "application/port/release_check_result.hpp"
+#include "records/release_check_result.hpp"
 
 namespace velmora::velm::application {
 
@@ -48,7 +48,7 @@ std::string releaseServerOrigin(std::optional<std::string_view> option,
 /// Downloads the manifest at `manifestPath`, validates it and compares its version with this
 /// client's. Throws std::invalid_argument for a bad path, ApiError for a status outside 200-299
 /// and std::runtime_error for every manifest fault. Nothing but the manifest is downloaded.
-port::ReleaseCheckResult fetchReleaseCheck(port::HttpTransport& transport,
-                                           std::string_view manifestPath);
+records::ReleaseCheckResult fetchReleaseCheck(port::HttpTransport& transport,
+                                              std::string_view manifestPath);
 
 }  // namespace velmora::velm::application

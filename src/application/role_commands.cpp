@@ -11,25 +11,25 @@
 namespace velmora::velm::application {
 namespace {
 
-port::Role operandRole(const CommandContext& context, const std::string& organizationId) {
+records::Role operandRole(const CommandContext& context, const std::string& organizationId) {
     return resolveRole(context.gateway(), organizationId, context.operand(0));
 }
 
-port::RoleDraft draftFromFile(const CommandContext& context) {
+records::RoleDraft draftFromFile(const CommandContext& context) {
     return roleDraftFromJson(
         readAuthorizationDefinition(requiredOption(context.command, "file"), context.streams.in));
 }
 
 /// Checks the draft against the catalogue and has the service preview it; a refused preview
 /// ends the command before anything changes.
-port::ApiResult<port::RolePreview> checkAndPreview(const CommandContext& context,
-                                                   const std::string& organizationId,
-                                                   port::RoleDraft& draft) {
+records::ApiResult<records::RolePreview> checkAndPreview(const CommandContext& context,
+                                                         const std::string& organizationId,
+                                                         records::RoleDraft& draft) {
     checkRoleDraft(draft, context.gateway().getAuthorizationCatalog().value);
     return context.gateway().previewRole(organizationId, draft);
 }
 
-void printRole(const CommandContext& context, const port::ApiResult<port::Role>& role) {
+void printRole(const CommandContext& context, const records::ApiResult<records::Role>& role) {
     output::renderRole(context.writer, role.value, role.rawJson);
 }
 
@@ -43,14 +43,14 @@ int roleList(const CommandContext& context) {
 
 int roleShow(const CommandContext& context) {
     const std::string organizationId = authorizationOrganizationId(context);
-    const port::Role role = operandRole(context, organizationId);
+    const records::Role role = operandRole(context, organizationId);
     printRole(context, context.gateway().getRole(organizationId, role.id));
     return 0;
 }
 
 int rolePreview(const CommandContext& context) {
     const std::string organizationId = authorizationOrganizationId(context);
-    port::RoleDraft draft = draftFromFile(context);
+    records::RoleDraft draft = draftFromFile(context);
     const auto preview = checkAndPreview(context, organizationId, draft);
     output::renderRolePreview(context.writer, preview.value, preview.rawJson);
     return 0;
@@ -58,7 +58,7 @@ int rolePreview(const CommandContext& context) {
 
 int roleCreate(const CommandContext& context) {
     const std::string organizationId = authorizationOrganizationId(context);
-    port::RoleDraft draft = draftFromFile(context);
+    records::RoleDraft draft = draftFromFile(context);
     draft.name = std::string(context.operand(0));
     checkAndPreview(context, organizationId, draft);
     printRole(context, context.gateway().createRole(organizationId, draft));
@@ -67,8 +67,8 @@ int roleCreate(const CommandContext& context) {
 
 int roleUpdate(const CommandContext& context) {
     const std::string organizationId = authorizationOrganizationId(context);
-    const port::Role current = operandRole(context, organizationId);
-    port::RoleDraft draft = draftFromFile(context);
+    const records::Role current = operandRole(context, organizationId);
+    records::RoleDraft draft = draftFromFile(context);
     if (draft.name.empty()) {
         draft.name = current.name;
     }
@@ -82,7 +82,7 @@ int roleUpdate(const CommandContext& context) {
 
 int roleDuplicate(const CommandContext& context) {
     const std::string organizationId = authorizationOrganizationId(context);
-    const port::Role source = operandRole(context, organizationId);
+    const records::Role source = operandRole(context, organizationId);
     const std::string description(context.command.option("description").value_or(""));
     printRole(context,
               context.gateway().duplicateRole(organizationId, source.id,
@@ -92,7 +92,7 @@ int roleDuplicate(const CommandContext& context) {
 
 int roleDelete(const CommandContext& context) {
     const std::string organizationId = authorizationOrganizationId(context);
-    const port::Role role = operandRole(context, organizationId);
+    const records::Role role = operandRole(context, organizationId);
     return runConfirmedChange(context, "Archive role '" + role.name + "' (" + role.id + ")?",
                               "Role archival cancelled", [&] {
                                   context.gateway().deleteRole(organizationId, role.id);

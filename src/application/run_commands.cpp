@@ -13,7 +13,7 @@
 namespace velmora::velm::application {
 namespace {
 
-using port::Execution;
+using records::Execution;
 
 /// The list's JSON form is rebuilt from the decoded runs, so that it has the same members
 /// whichever of the two list operations answered and whatever else the service sent.

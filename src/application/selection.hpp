@@ -12,40 +12,40 @@ namespace velmora::velm::application {
 
 /// The fields a user may name a record of each kind by. Runs are named by identifier only, and
 /// an empty selector matches every run.
-inline std::array<std::string_view, 2> selectionKeys(const port::Action& r) {
+inline std::array<std::string_view, 2> selectionKeys(const records::Action& r) {
     return {r.code, r.displayName};
 }
-inline std::array<std::string_view, 2> selectionKeys(const port::DeploymentAgent& r) {
+inline std::array<std::string_view, 2> selectionKeys(const records::DeploymentAgent& r) {
     return {r.id, r.name};
 }
-inline std::array<std::string_view, 3> selectionKeys(const port::DeploymentTarget& r) {
+inline std::array<std::string_view, 3> selectionKeys(const records::DeploymentTarget& r) {
     return {r.id, r.referenceName, r.name};
 }
-inline std::array<std::string_view, 3> selectionKeys(const port::Organization& r) {
+inline std::array<std::string_view, 3> selectionKeys(const records::Organization& r) {
     return {r.id, r.slug, r.name};
 }
-inline std::array<std::string_view, 2> selectionKeys(const port::Pipeline& r) {
+inline std::array<std::string_view, 2> selectionKeys(const records::Pipeline& r) {
     return {r.id, r.name};
 }
-inline std::array<std::string_view, 2> selectionKeys(const port::Project& r) {
+inline std::array<std::string_view, 2> selectionKeys(const records::Project& r) {
     return {r.id, r.name};
 }
-inline std::array<std::string_view, 2> selectionKeys(const port::RegistryToken& r) {
+inline std::array<std::string_view, 2> selectionKeys(const records::RegistryToken& r) {
     return {r.id, r.name};
 }
-inline std::array<std::string_view, 2> selectionKeys(const port::SecretGroup& r) {
+inline std::array<std::string_view, 2> selectionKeys(const records::SecretGroup& r) {
     return {r.id, r.name};
 }
-inline std::array<std::string_view, 3> selectionKeys(const port::Team& r) {
+inline std::array<std::string_view, 3> selectionKeys(const records::Team& r) {
     return {r.id, r.slug, r.name};
 }
-inline std::array<std::string_view, 4> selectionKeys(const port::TeamMember& r) {
+inline std::array<std::string_view, 4> selectionKeys(const records::TeamMember& r) {
     return {r.userId, r.email, r.handle, r.name};
 }
-inline std::array<std::string_view, 2> selectionKeys(const port::VariableGroup& r) {
+inline std::array<std::string_view, 2> selectionKeys(const records::VariableGroup& r) {
     return {r.id, r.name};
 }
-inline std::array<std::string_view, 3> selectionKeys(const port::Workspace& r) {
+inline std::array<std::string_view, 3> selectionKeys(const records::Workspace& r) {
     return {r.id, r.slug, r.name};
 }
 
@@ -59,7 +59,7 @@ bool matchesSelector(const Record& record, std::string_view selector) {
     return false;
 }
 
-inline bool matchesSelector(const port::Execution& run, std::string_view selector) {
+inline bool matchesSelector(const records::Execution& run, std::string_view selector) {
     return selector.empty() || run.id == selector;
 }
 
@@ -85,10 +85,11 @@ Record selectOne(const std::vector<Record>& records, std::string_view selector,
     return *found;
 }
 
-port::Organization resolveOrganization(port::VelmoraGateway& gateway, std::string_view selector);
-port::Pipeline resolvePipeline(port::VelmoraGateway& gateway, std::string_view selector);
-port::Project resolveProject(port::VelmoraGateway& gateway, std::string_view selector);
-port::SecretGroup resolveSecretGroup(port::VelmoraGateway& gateway, std::string_view selector);
-port::VariableGroup resolveVariableGroup(port::VelmoraGateway& gateway, std::string_view selector);
+records::Organization resolveOrganization(port::VelmoraGateway& gateway, std::string_view selector);
+records::Pipeline resolvePipeline(port::VelmoraGateway& gateway, std::string_view selector);
+records::Project resolveProject(port::VelmoraGateway& gateway, std::string_view selector);
+records::SecretGroup resolveSecretGroup(port::VelmoraGateway& gateway, std::string_view selector);
+records::VariableGroup resolveVariableGroup(port::VelmoraGateway& gateway,
+                                            std::string_view selector);
 
 }  // namespace velmora::velm::application

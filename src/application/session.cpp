@@ -16,7 +16,8 @@ void requireAccessToken(const config::ClientConfig& config) {
     }
 }
 
-std::optional<std::string> optionText(const cli::ParsedCommand& command, std::string_view name) {
+std::optional<std::string> optionText(const application::ParsedCommand& command,
+                                      std::string_view name) {
     if (const auto value = command.option(name)) {
         return std::string(*value);
     }
@@ -25,8 +26,8 @@ std::optional<std::string> optionText(const cli::ParsedCommand& command, std::st
 
 }  // namespace
 
-config::ResolvedClientConfig CliApplication::resolveSession(const cli::ParsedCommand& command,
-                                                            bool requireWorkspace) const {
+config::ResolvedClientConfig CliApplication::resolveSession(
+    const application::ParsedCommand& command, bool requireWorkspace) const {
     std::optional<std::int64_t> timeout;
     if (command.timeout) {
         timeout = command.timeout->count();
@@ -39,7 +40,7 @@ config::ResolvedClientConfig CliApplication::resolveSession(const cli::ParsedCom
             throw std::invalid_argument(kNotAuthenticated);
         }
         const auto gateway = acquireGateway(resolved.config.withWorkspaceId(std::nullopt));
-        const port::Workspace workspace =
+        const records::Workspace workspace =
             selectOne(gateway->listWorkspaces().value, *workspaceSelector, "workspace");
         resolved.config = resolved.config.withWorkspaceId(workspace.id);
     }
@@ -60,7 +61,7 @@ std::unique_ptr<port::VelmoraGateway> CliApplication::acquireGateway(
 }
 
 OpenedSession CliApplication::openSession(SessionNeed need,
-                                          const cli::ParsedCommand& command) const {
+                                          const application::ParsedCommand& command) const {
     OpenedSession opened;
     if (need == SessionNeed::None) {
         return opened;

@@ -10,7 +10,7 @@ config::ClientConfig anonymousConfig(const config::ClientConfig& config) {
     return config.withAccessToken(std::nullopt).withWorkspaceId(std::nullopt);
 }
 
-void recordSignIn(config::ProfileService& profiles, const std::string& profileName,
+void recordSignIn(application::ProfileService& profiles, const std::string& profileName,
                   const std::string& serverUrl, const std::string& accessToken) {
     if (!profiles.profileExists(profileName)) {
         profiles.createProfile(profileName, serverUrl);
@@ -19,7 +19,7 @@ void recordSignIn(config::ProfileService& profiles, const std::string& profileNa
     profiles.useProfile(profileName);
 }
 
-void printSignedInUser(const output::OutputWriter& writer, const port::User& user) {
+void printSignedInUser(const output::OutputWriter& writer, const records::User& user) {
     const nlohmann::json json = {
         {"email", user.email}, {"handle", user.handle}, {"id", user.id}, {"name", user.name}};
     output::renderUser(writer, user, output::toCompactJson(json));

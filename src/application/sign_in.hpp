@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "application/port/records/auth.hpp"
+#include "application/profile_service.hpp"
 #include "config/client_config.hpp"
-#include "config/profile_service.hpp"
 #include "output/output_writer.hpp"
+#include "records/auth.hpp"
 
 namespace velmora::velm::application {
 
@@ -15,10 +15,10 @@ config::ClientConfig anonymousConfig(const config::ClientConfig& config);
 
 /// Stores the token for the profile, creating the profile with `serverUrl` when it does not exist
 /// yet, and makes the profile active.
-void recordSignIn(config::ProfileService& profiles, const std::string& profileName,
+void recordSignIn(application::ProfileService& profiles, const std::string& profileName,
                   const std::string& serverUrl, const std::string& accessToken);
 
 /// Prints the signed-in user; in JSON mode as the compact object of its four fields.
-void printSignedInUser(const output::OutputWriter& writer, const port::User& user);
+void printSignedInUser(const output::OutputWriter& writer, const records::User& user);
 
 }  // namespace velmora::velm::application

@@ -18,11 +18,11 @@ std::string organizationId(const CommandContext& context) {
         .id;
 }
 
-port::Team operandTeam(const CommandContext& context, const std::string& organizationId) {
+records::Team operandTeam(const CommandContext& context, const std::string& organizationId) {
     return selectOne(context.gateway().listTeams(organizationId).value, context.operand(0), "team");
 }
 
-void printTeam(const CommandContext& context, const port::ApiResult<port::Team>& team) {
+void printTeam(const CommandContext& context, const records::ApiResult<records::Team>& team) {
     output::renderTeam(context.writer, team.value, team.rawJson);
 }
 
@@ -36,7 +36,7 @@ int teamList(const CommandContext& context) {
 
 int teamShow(const CommandContext& context) {
     const std::string organization = organizationId(context);
-    const port::Team selected = operandTeam(context, organization);
+    const records::Team selected = operandTeam(context, organization);
     printTeam(context, context.gateway().getTeam(organization, selected.id));
     return 0;
 }
@@ -52,7 +52,7 @@ int teamCreate(const CommandContext& context) {
 
 int teamRename(const CommandContext& context) {
     const std::string organization = organizationId(context);
-    const port::Team selected = operandTeam(context, organization);
+    const records::Team selected = operandTeam(context, organization);
     printTeam(context, context.gateway().renameTeam(organization, selected.id,
                                                     std::string(context.operand(1))));
     return 0;
@@ -60,7 +60,7 @@ int teamRename(const CommandContext& context) {
 
 int teamMemberList(const CommandContext& context) {
     const std::string organization = organizationId(context);
-    const port::Team team = operandTeam(context, organization);
+    const records::Team team = operandTeam(context, organization);
     const auto members = context.gateway().listTeamMembers(organization, team.id);
     output::renderTeamMembers(context.writer, members.value, members.rawJson);
     return 0;
@@ -68,7 +68,7 @@ int teamMemberList(const CommandContext& context) {
 
 int teamMemberAdd(const CommandContext& context) {
     const std::string organization = organizationId(context);
-    const port::Team team = operandTeam(context, organization);
+    const records::Team team = operandTeam(context, organization);
     const auto added = context.gateway().addTeamMember(
         organization, team.id, std::string(requiredOption(context.command, "email")));
     output::renderTeamMember(context.writer, added.value, added.rawJson);
@@ -77,8 +77,8 @@ int teamMemberAdd(const CommandContext& context) {
 
 int teamMemberRemove(const CommandContext& context) {
     const std::string organization = organizationId(context);
-    const port::Team team = operandTeam(context, organization);
-    const port::TeamMember member =
+    const records::Team team = operandTeam(context, organization);
+    const records::TeamMember member =
         selectOne(context.gateway().listTeamMembers(organization, team.id).value,
                   context.operand(1), "team member");
     return runConfirmedChange(

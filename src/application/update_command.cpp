@@ -13,7 +13,7 @@
 namespace velmora::velm::application {
 namespace {
 
-config::ClientConfig releaseServerConfig(const cli::ParsedCommand& command) {
+config::ClientConfig releaseServerConfig(const application::ParsedCommand& command) {
     const std::string origin = releaseServerOrigin(command.option("release-server"),
                                                    std::getenv("VELM_RELEASE_SERVER_URL"));
     const std::int64_t timeout =
@@ -22,7 +22,7 @@ config::ClientConfig releaseServerConfig(const cli::ParsedCommand& command) {
     return config::ClientConfig(origin, std::nullopt, timeout, false, std::nullopt);
 }
 
-std::string manifestPath(const cli::ParsedCommand& command) {
+std::string manifestPath(const application::ParsedCommand& command) {
     const auto option = command.option("manifest-path");
     return option && !option->empty() ? std::string(*option) : std::string(kDefaultManifestPath);
 }

@@ -13,13 +13,14 @@ namespace {
 
 constexpr char kNoActiveWorkspace[] = "no active workspace; run 'velm workspace use <id|slug>'";
 
-port::Workspace selectWorkspace(port::VelmoraGateway& gateway, std::string_view selector) {
+records::Workspace selectWorkspace(port::VelmoraGateway& gateway, std::string_view selector) {
     return selectOne(gateway.listWorkspaces().value, selector, "workspace");
 }
 
 /// use and current print the selected entry of the list, not the list reply, so their JSON is
 /// built here from the record.
-void renderSelectedWorkspace(const output::OutputWriter& writer, const port::Workspace& workspace) {
+void renderSelectedWorkspace(const output::OutputWriter& writer,
+                             const records::Workspace& workspace) {
     const nlohmann::json built = {{"id", workspace.id},
                                   {"name", workspace.name},
                                   {"personal", workspace.personal},
@@ -45,7 +46,7 @@ int workspaceCreate(const CommandContext& context) {
 }
 
 int workspaceUse(const CommandContext& context) {
-    const port::Workspace workspace = selectWorkspace(context.gateway(), context.operand(0));
+    const records::Workspace workspace = selectWorkspace(context.gateway(), context.operand(0));
     context.dependencies().profileService.setProfileWorkspace(context.session().profileName,
                                                               workspace.id);
     renderSelectedWorkspace(context.writer, workspace);
@@ -62,7 +63,7 @@ int workspaceCurrent(const CommandContext& context) {
 }
 
 int workspaceRename(const CommandContext& context) {
-    const port::Workspace workspace = selectWorkspace(context.gateway(), context.operand(0));
+    const records::Workspace workspace = selectWorkspace(context.gateway(), context.operand(0));
     const auto renamed =
         context.gateway().renameWorkspace(workspace.id, std::string(context.operand(1)));
     output::renderWorkspace(context.writer, renamed.value, renamed.rawJson);

@@ -3,9 +3,14 @@
 #include <ostream>
 #include <string_view>
 
-#include "cli/parsed_command.hpp"
+#include "application/parsed_command.hpp"
 
 namespace velmora::velm::cli {
+
+// The command vocabulary the front end produces for the application.
+using application::CommandId;
+using application::ParsedCommand;
+using output::OutputFormat;
 
 /// help, version and completion: answered by the front end itself, without configuration,
 /// credentials or network.

@@ -5,10 +5,14 @@
 #include <string>
 #include <string_view>
 
-#include "cli/command_id.hpp"
+#include "application/command_id.hpp"
 #include "cli/name_list.hpp"
 
 namespace velmora::velm::cli {
+
+// The command vocabulary the front end produces for the application.
+using application::commandCount;
+using application::CommandId;
 
 /// One catalogue entry: the words that name a command and the options it accepts.
 struct CommandSpec {

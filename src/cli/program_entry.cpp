@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include "cli/command_line.hpp"
-#include "cli/failure_report.hpp"
 #include "cli/help_text.hpp"
+#include "output/failure_report.hpp"
 
 namespace velmora::velm::cli {
 
@@ -23,7 +23,7 @@ std::optional<ParsedCommand> parseOrReport(std::span<const std::string_view> arg
         return parseCommandLine(arguments);
     } catch (const std::invalid_argument& usageError) {
         const bool json = prescanJsonReports(arguments);
-        writeFailureReport(err, json, invalidArgumentCode, usageError.what());
+        output::writeFailureReport(err, json, output::invalidArgumentCode, usageError.what());
         if (!json) {
             err << '\n' << generalUsage();
         }
@@ -35,11 +35,11 @@ int reportCommandFailure(const std::exception& failure, const ParsedCommand& com
                          std::ostream& err) {
     const bool json = command.outputFormat == OutputFormat::Json;
     if (dynamic_cast<const std::invalid_argument*>(&failure) != nullptr) {
-        writeFailureReport(err, json, invalidArgumentCode, failure.what());
-        return usageExitStatus;
+        output::writeFailureReport(err, json, output::invalidArgumentCode, failure.what());
+        return output::usageExitStatus;
     }
-    writeFailureReport(err, json, internalErrorCode, failure.what());
-    return internalErrorExitStatus;
+    output::writeFailureReport(err, json, output::internalErrorCode, failure.what());
+    return output::internalErrorExitStatus;
 }
 
 }  // namespace velmora::velm::cli

@@ -6,9 +6,14 @@
 #include <span>
 #include <string_view>
 
-#include "cli/parsed_command.hpp"
+#include "application/parsed_command.hpp"
 
 namespace velmora::velm::cli {
+
+// The command vocabulary the front end produces for the application.
+using application::CommandId;
+using application::ParsedCommand;
+using output::OutputFormat;
 
 /// Whether a parse failure is to be reported as JSON: some argument is exactly "--output" and the
 /// next one exactly "json". The parser has not decided the output format yet when it fails.

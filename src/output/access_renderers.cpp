@@ -6,12 +6,12 @@ namespace velmora::velm::output {
 
 using namespace access_cells;
 
-using application::port::AuthorizationCatalog;
-using application::port::AuthorizationDecision;
-using application::port::Capabilities;
-using application::port::EffectivePermissions;
-using application::port::PermissionDefinition;
-using application::port::Principal;
+using records::AuthorizationCatalog;
+using records::AuthorizationDecision;
+using records::Capabilities;
+using records::EffectivePermissions;
+using records::PermissionDefinition;
+using records::Principal;
 
 void renderAuthorizationCatalog(const OutputWriter& writer, const AuthorizationCatalog& catalog,
                                 std::string_view json) {

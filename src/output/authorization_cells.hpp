@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "application/port/records/access.hpp"
 #include "output/output_writer.hpp"
 #include "output/table_cells.hpp"
+#include "records/access.hpp"
 
 namespace velmora::velm::output::access_cells {
 
@@ -20,7 +20,7 @@ inline std::string typeAndId(const std::string& type, const std::string& id) {
 }
 
 /// "-" when no scope was granted, which the service marks by an empty scope type.
-inline std::string grantedScope(const application::port::AuthorizationDecision& decision) {
+inline std::string grantedScope(const records::AuthorizationDecision& decision) {
     return decision.grantedScopeType.empty()
                ? "-"
                : typeAndId(decision.grantedScopeType, decision.grantedScopeId);

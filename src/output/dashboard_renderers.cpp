@@ -8,9 +8,9 @@
 namespace velmora::velm::output {
 namespace {
 
-using application::port::DashboardStats;
-using application::port::PipelineStatus;
-using application::port::RecentActivity;
+using records::DashboardStats;
+using records::PipelineStatus;
+using records::RecentActivity;
 
 }  // namespace
 

@@ -7,9 +7,9 @@
 namespace velmora::velm::output {
 namespace {
 
-using application::port::DeploymentAgent;
-using application::port::DeploymentTarget;
-using application::port::EnrollmentToken;
+using records::DeploymentAgent;
+using records::DeploymentTarget;
+using records::EnrollmentToken;
 
 std::string flag(bool value) {
     return value ? "yes" : "no";

@@ -6,7 +6,7 @@ namespace velmora::velm::output {
 
 using namespace access_cells;
 
-using application::port::Grant;
+using records::Grant;
 
 namespace {
 

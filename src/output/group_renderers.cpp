@@ -6,10 +6,10 @@
 namespace velmora::velm::output {
 namespace {
 
-using application::port::SecretEntry;
-using application::port::SecretGroup;
-using application::port::Variable;
-using application::port::VariableGroup;
+using records::SecretEntry;
+using records::SecretGroup;
+using records::Variable;
+using records::VariableGroup;
 
 const TableRow kGroupHeaders = {"ID", "NAME", "DESCRIPTION"};
 

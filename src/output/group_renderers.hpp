@@ -3,24 +3,23 @@
 #include <string_view>
 #include <vector>
 
-#include "application/port/records/group.hpp"
 #include "output/output_writer.hpp"
+#include "records/group.hpp"
 
 namespace velmora::velm::output {
 
 /// Variable groups or secret groups, one row each; `json` is printed unchanged in JSON mode.
-void renderGroups(const OutputWriter& writer,
-                  const std::vector<application::port::VariableGroup>& groups,
+void renderGroups(const OutputWriter& writer, const std::vector<records::VariableGroup>& groups,
                   std::string_view json);
-void renderGroups(const OutputWriter& writer,
-                  const std::vector<application::port::SecretGroup>& groups, std::string_view json);
+void renderGroups(const OutputWriter& writer, const std::vector<records::SecretGroup>& groups,
+                  std::string_view json);
 
 /// The group, then its variables with their values.
-void renderVariableGroup(const OutputWriter& writer, const application::port::VariableGroup& group,
+void renderVariableGroup(const OutputWriter& writer, const records::VariableGroup& group,
                          std::string_view json);
 
 /// The group, then its secrets with whether each is configured; values are never shown.
-void renderSecretGroup(const OutputWriter& writer, const application::port::SecretGroup& group,
+void renderSecretGroup(const OutputWriter& writer, const records::SecretGroup& group,
                        std::string_view json);
 
 }  // namespace velmora::velm::output

@@ -5,7 +5,7 @@
 namespace velmora::velm::output {
 namespace {
 
-using application::port::Organization;
+using records::Organization;
 
 const TableRow kHeaders = {"ID", "NAME", "SLUG", "ROLE", "PERSONAL"};
 

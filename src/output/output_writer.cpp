@@ -2,8 +2,8 @@
 
 namespace velmora::velm::output {
 
-OutputWriter::OutputWriter(const cli::ParsedCommand& command, std::ostream& out)
-    : format_(command.outputFormat), quiet_(command.hasFlag("quiet")), out_(out) {}
+OutputWriter::OutputWriter(OutputMode mode, std::ostream& out)
+    : format_(mode.format), quiet_(mode.quiet), out_(out) {}
 
 void OutputWriter::writeJson(std::string_view text) const {
     out_ << text;

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/parsed_command.hpp"
+#include "output/output_mode.hpp"
 #include "output/table_layout.hpp"
 
 namespace velmora::velm::output {
@@ -16,9 +16,9 @@ namespace velmora::velm::output {
 /// tables. Made on the stack of each use case; owns nothing.
 class OutputWriter {
   public:
-    OutputWriter(const cli::ParsedCommand& command, std::ostream& out);
+    OutputWriter(OutputMode mode, std::ostream& out);
 
-    bool isJson() const { return format_ == cli::OutputFormat::Json; }
+    bool isJson() const { return format_ == OutputFormat::Json; }
     bool isQuiet() const { return quiet_; }
 
     /// Writes a JSON document as given, ending it with a newline unless it already ends with one.
@@ -35,7 +35,7 @@ class OutputWriter {
     void writeOutcome(const nlohmann::json& value, std::string_view line) const;
 
   private:
-    cli::OutputFormat format_;
+    OutputFormat format_;
     bool quiet_;
     std::ostream& out_;
 };

@@ -6,8 +6,8 @@
 namespace velmora::velm::output {
 namespace {
 
-using application::port::Diagnostic;
-using application::port::Pipeline;
+using records::Diagnostic;
+using records::Pipeline;
 
 std::string projectCell(const Pipeline& pipeline) {
     return pipeline.projectName.empty() ? pipeline.projectId : pipeline.projectName;
@@ -57,8 +57,7 @@ void renderPipelines(const OutputWriter& writer, const std::vector<Pipeline>& pi
     writer.printTable({"ID", "NAME", "PROJECT", "LAST STATUS"}, rows);
 }
 
-void renderSourceValidation(const OutputWriter& writer,
-                            const application::port::SourceValidation& validation,
+void renderSourceValidation(const OutputWriter& writer, const records::SourceValidation& validation,
                             std::string_view json) {
     if (writer.isJson()) {
         writer.writeJson(json);

@@ -5,7 +5,7 @@
 namespace velmora::velm::output {
 namespace {
 
-using application::port::Profile;
+using records::Profile;
 
 const TableRow kHeaders = {"ACTIVE", "NAME", "SERVER", "WORKSPACE"};
 

@@ -6,9 +6,9 @@
 namespace velmora::velm::output {
 namespace {
 
-using application::port::Action;
-using application::port::Project;
-using application::port::RepositoryTree;
+using records::Action;
+using records::Project;
+using records::RepositoryTree;
 
 std::string flag(bool value) {
     return value ? "yes" : "no";

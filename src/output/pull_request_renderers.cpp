@@ -5,7 +5,7 @@
 namespace velmora::velm::output {
 namespace {
 
-using application::port::PullRequest;
+using records::PullRequest;
 
 std::string summaryLine(const PullRequest& pull) {
     return "PR #" + std::to_string(pull.number) + " " + pull.title + " (" + pull.status + ")\n";
@@ -21,8 +21,7 @@ void renderPullRequest(const OutputWriter& writer, const PullRequest& pull, std:
     }
 }
 
-void renderPullRequestDetail(const OutputWriter& writer,
-                             const application::port::PullRequestDetail& pull,
+void renderPullRequestDetail(const OutputWriter& writer, const records::PullRequestDetail& pull,
                              std::string_view json) {
     if (writer.isJson()) {
         writer.writeJson(json);

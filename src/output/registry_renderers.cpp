@@ -7,10 +7,10 @@
 namespace velmora::velm::output {
 namespace {
 
-using application::port::Registry;
-using application::port::RegistryCleanupResult;
-using application::port::RegistryRepository;
-using application::port::RegistryToken;
+using records::Registry;
+using records::RegistryCleanupResult;
+using records::RegistryRepository;
+using records::RegistryToken;
 
 std::string joinedOrDash(const std::vector<std::string>& values) {
     return values.empty() ? "-" : joinWithCommas(values);

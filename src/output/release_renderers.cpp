@@ -4,8 +4,7 @@
 
 namespace velmora::velm::output {
 
-void renderReleaseCheck(const OutputWriter& writer,
-                        const application::port::ReleaseCheckResult& result) {
+void renderReleaseCheck(const OutputWriter& writer, const records::ReleaseCheckResult& result) {
     const auto& artifact = result.artifact;
     if (writer.isJson()) {
         const nlohmann::json document = {{"currentVersion", result.currentVersion},

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "application/port/release_check_result.hpp"
 #include "output/output_writer.hpp"
+#include "records/release_check_result.hpp"
 
 namespace velmora::velm::output {
 
 /// The outcome of `update check`: a built JSON object, the latest version alone under --quiet,
 /// or a one-row table followed by the download address and digest when an update exists.
-void renderReleaseCheck(const OutputWriter& writer,
-                        const application::port::ReleaseCheckResult& result);
+void renderReleaseCheck(const OutputWriter& writer, const records::ReleaseCheckResult& result);
 
 }  // namespace velmora::velm::output

@@ -6,8 +6,8 @@ namespace velmora::velm::output {
 
 using namespace access_cells;
 
-using application::port::Role;
-using application::port::RolePreview;
+using records::Role;
+using records::RolePreview;
 
 namespace {
 

@@ -5,9 +5,9 @@
 namespace velmora::velm::output {
 namespace {
 
-using application::port::Execution;
-using application::port::ExecutionLogEntry;
-using application::port::TestReport;
+using records::Execution;
+using records::ExecutionLogEntry;
+using records::TestReport;
 
 const TableRow kExecutionHeaders = {"ID", "PIPELINE", "NUMBER", "STATUS", "STARTED"};
 

@@ -5,28 +5,27 @@
 #include <string_view>
 #include <vector>
 
-#include "application/port/records/execution.hpp"
 #include "output/output_writer.hpp"
+#include "records/execution.hpp"
 
 namespace velmora::velm::output {
 
 /// One run. Quiet: its identifier.
-void renderExecution(const OutputWriter& writer, const application::port::Execution& run,
+void renderExecution(const OutputWriter& writer, const records::Execution& run,
                      std::string_view json);
 
 /// Runs in the given order. Quiet: one identifier per run.
-void renderExecutions(const OutputWriter& writer,
-                      const std::vector<application::port::Execution>& runs, std::string_view json);
+void renderExecutions(const OutputWriter& writer, const std::vector<records::Execution>& runs,
+                      std::string_view json);
 
 /// Log lines from `firstIndex` on, in quiet mode too, so that a follower can print only what is
 /// new. JSON mode writes the whole text whatever the index.
 void renderLogEntries(const OutputWriter& writer,
-                      const std::vector<application::port::ExecutionLogEntry>& entries,
-                      std::string_view json, std::size_t firstIndex);
+                      const std::vector<records::ExecutionLogEntry>& entries, std::string_view json,
+                      std::size_t firstIndex);
 
 /// Test reports of one run. Quiet: one report identifier per line.
-void renderTestReports(const OutputWriter& writer,
-                       const std::vector<application::port::TestReport>& reports,
+void renderTestReports(const OutputWriter& writer, const std::vector<records::TestReport>& reports,
                        std::string_view json);
 
 /// A double in fixed notation with six decimals, as every table prints them.

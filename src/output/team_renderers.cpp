@@ -7,8 +7,8 @@
 namespace velmora::velm::output {
 namespace {
 
-using application::port::Team;
-using application::port::TeamMember;
+using records::Team;
+using records::TeamMember;
 
 const TableRow kTeamHeaders = {"ID", "NAME", "SLUG", "MEMBERS"};
 const TableRow kMemberHeaders = {"USER ID", "NAME", "EMAIL", "HANDLE", "JOINED"};

@@ -2,8 +2,7 @@
 
 namespace velmora::velm::output {
 
-void renderUser(const OutputWriter& writer, const application::port::User& user,
-                std::string_view json) {
+void renderUser(const OutputWriter& writer, const records::User& user, std::string_view json) {
     if (writer.isJson()) {
         writer.writeJson(json);
     } else if (writer.isQuiet()) {

@@ -5,7 +5,7 @@
 namespace velmora::velm::output {
 namespace {
 
-using application::port::Workspace;
+using records::Workspace;
 
 const std::string& idOf(const Workspace& workspace) {
     return workspace.id;

@@ -3,16 +3,15 @@
 #include <string_view>
 #include <vector>
 
-#include "application/port/records/workspace.hpp"
 #include "output/output_writer.hpp"
+#include "records/workspace.hpp"
 
 namespace velmora::velm::output {
 
-void renderWorkspace(const OutputWriter& writer, const application::port::Workspace& workspace,
+void renderWorkspace(const OutputWriter& writer, const records::Workspace& workspace,
                      std::string_view json);
 
-void renderWorkspaces(const OutputWriter& writer,
-                      const std::vector<application::port::Workspace>& workspaces,
+void renderWorkspaces(const OutputWriter& writer, const std::vector<records::Workspace>& workspaces,
                       std::string_view json);
 
 }  // namespace velmora::velm::output

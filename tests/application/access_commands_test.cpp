@@ -9,8 +9,8 @@ using testing::ApplicationHarness;
 using ::testing::Return;
 using testing::signIn;
 
-port::AuthorizationDecision decision(bool allowed) {
-    port::AuthorizationDecision d;
+records::AuthorizationDecision decision(bool allowed) {
+    records::AuthorizationDecision d;
     d.allowed = allowed;
     d.permission = "project.read";
     d.resourceType = "PROJECT";
@@ -51,7 +51,7 @@ TEST(AccessDecision, PrintsAndReturnsFourWhenDenied) {
         signIn(harness);
         auto& gateway = harness.addGateway();
         EXPECT_CALL(gateway, getAuthorizationDecision("project.read", "PROJECT", "x"))
-            .WillOnce(Return(port::ApiResult<port::AuthorizationDecision>{
+            .WillOnce(Return(records::ApiResult<records::AuthorizationDecision>{
                 decision(c.allowed), c.allowed ? "{\"allowed\":true}" : "{\"allowed\":false}"}));
         std::vector<std::string_view> arguments = {"access",       "decision",   "--permission",
                                                    "project.read", "--resource", "project:x"};
@@ -69,7 +69,7 @@ TEST(AccessDecision, AllowedTableShowsGrantAndImplication) {
     signIn(harness);
     auto& gateway = harness.addGateway();
     EXPECT_CALL(gateway, getAuthorizationDecision)
-        .WillOnce(Return(port::ApiResult<port::AuthorizationDecision>{decision(true), "{}"}));
+        .WillOnce(Return(records::ApiResult<records::AuthorizationDecision>{decision(true), "{}"}));
     const auto result = harness.run(
         {"access", "decision", "--permission", "project.read", "--resource", "project:x"});
     EXPECT_EQ(result.status, 0);
@@ -113,7 +113,7 @@ TEST(AccessCapabilities, DefaultsToTheActiveWorkspace) {
     EXPECT_EQ(missing.failure,
               "no active workspace; run 'velm workspace use <id|slug>' or pass --workspace");
 
-    port::Capabilities capabilities;
+    records::Capabilities capabilities;
     capabilities.resourceType = "WORKSPACE";
     capabilities.resourceId = "ws-1";
     capabilities.allowedPermissions = {"workspace.read", "project.read"};
@@ -126,7 +126,7 @@ TEST(AccessCapabilities, DefaultsToTheActiveWorkspace) {
     ApplicationHarness harness;
     signIn(harness, "ws-1");
     EXPECT_CALL(harness.addGateway(), getCapabilities("WORKSPACE", "ws-1"))
-        .WillOnce(Return(port::ApiResult<port::Capabilities>{capabilities, "{}"}));
+        .WillOnce(Return(records::ApiResult<records::Capabilities>{capabilities, "{}"}));
     EXPECT_EQ(harness.run({"access", "capabilities"}).out,
               "WORKSPACE:ws-1\n"
               "PERMISSION        ALLOWED  ROLE    GRANT  IMPLICATION                 REASON    \n"
@@ -134,7 +134,7 @@ TEST(AccessCapabilities, DefaultsToTheActiveWorkspace) {
               "workspace.manage  no                                                  no grant  \n");
 
     EXPECT_CALL(harness.addGateway(), getCapabilities("PROJECT", "p:1"))
-        .WillOnce(Return(port::ApiResult<port::Capabilities>{capabilities, "{\"x\":1}"}));
+        .WillOnce(Return(records::ApiResult<records::Capabilities>{capabilities, "{\"x\":1}"}));
     EXPECT_EQ(harness.run({"access", "capabilities", "--resource", "Project:p:1", "--quiet"}).out,
               "workspace.read\nproject.read\n");
 }

@@ -21,7 +21,7 @@ constexpr char kUserJson[] =
     R"({"email":"ada@example.com","handle":"ada.l","id":"u-1","name":"Ada Lovelace"})"
     "\n";
 
-port::ApiResult<port::AuthSession> signedIn(std::string token = "tok-secret-1") {
+records::ApiResult<records::AuthSession> signedIn(std::string token = "tok-secret-1") {
     return {sampleSession(std::move(token)), R"({"ignored":true})"};
 }
 
@@ -42,7 +42,7 @@ TEST(AuthLogin, PasswordFromStdinSignsInAndRecordsTheProfile) {
     EXPECT_EQ(harness.gatewayConfigs[0].workspaceId(), std::nullopt);
     ASSERT_EQ(harness.profiles.stored.size(), 1U);
     EXPECT_EQ(harness.profiles.stored[0],
-              (port::Profile{"default", "https://api.velmora.test", std::nullopt}));
+              (records::Profile{"default", "https://api.velmora.test", std::nullopt}));
     EXPECT_EQ(harness.profiles.active, "default");
     EXPECT_EQ(harness.credentials.tokens.at("default"), "tok-secret-1");
 }
@@ -63,7 +63,7 @@ TEST(AuthLogin, ExistingProfileKeepsItsServerAndWorkspace) {
     EXPECT_EQ(harness.gatewayConfigs[0].serverUrl(), "https://api.ci.test");
     EXPECT_EQ(harness.gatewayConfigs[0].workspaceId(), std::nullopt);
     EXPECT_EQ(harness.profiles.stored[1],
-              (port::Profile{"ci", "https://api.ci.test", std::string("ws-7")}));
+              (records::Profile{"ci", "https://api.ci.test", std::string("ws-7")}));
     EXPECT_EQ(harness.profiles.active, "ci");
     EXPECT_EQ(harness.credentials.tokens.at("ci"), "t-2");
 }
@@ -156,7 +156,7 @@ TEST(AuthLogin, RejectedLoginStoresNothing) {
 
 TEST(AuthSignup, ReadsMissingFieldsAndTheRestOfStdin) {
     ApplicationHarness harness;
-    port::SignupRequest expected{"Ada Lovelace", "ada@example.com", "ada.l", "p\nw"};
+    records::SignupRequest expected{"Ada Lovelace", "ada@example.com", "ada.l", "p\nw"};
     EXPECT_CALL(harness.addGateway(), signup(expected)).WillOnce(Return(signedIn()));
     const auto result = harness.run({"auth", "signup", "--password-stdin"},
                                     "Ada Lovelace\nada@example.com\nada.l\np\nw\r\n");
@@ -242,9 +242,9 @@ TEST(AuthWhoami, PrintsTheServiceBodyInJsonMode) {
     harness.credentials.tokens["default"] = "tok";
     const std::string body = "{\"id\":\"u-1\",\"extra\":[1, 2]}";
     EXPECT_CALL(harness.addGateway(), getCurrentUser())
-        .WillRepeatedly(Return(port::ApiResult<port::User>{sampleUser(), body}));
+        .WillRepeatedly(Return(records::ApiResult<records::User>{sampleUser(), body}));
     EXPECT_CALL(harness.addGateway(), getCurrentUser())
-        .WillRepeatedly(Return(port::ApiResult<port::User>{sampleUser(), body}));
+        .WillRepeatedly(Return(records::ApiResult<records::User>{sampleUser(), body}));
 
     const auto json = harness.run({"auth", "whoami", "--output", "json"});
     EXPECT_EQ(json.out, body + "\n");

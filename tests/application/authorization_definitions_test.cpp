@@ -120,27 +120,27 @@ TEST(GrantDraftFromJson, RejectsEachRuleWithItsMessage) {
 TEST(GrantDraftFromJson, UpperCasesTypesAndKeepsOptionalFields) {
     const auto draft = grantDraftFromJson(json::parse(
         std::string(kGrantBase) + R"(,"expiresAt":"2027-01-01T00:00:00Z","expectedRevision":0})"));
-    EXPECT_EQ(draft, (port::GrantDraft{"USER", "u-1", "Viewer", "PROJECT", "p-1",
-                                       "2027-01-01T00:00:00Z", 0}));
+    EXPECT_EQ(draft, (records::GrantDraft{"USER", "u-1", "Viewer", "PROJECT", "p-1",
+                                          "2027-01-01T00:00:00Z", 0}));
 }
 
 TEST(CatalogueChecks, ResourceTypesAndPermissionsMustBeKnown) {
     const auto catalog = testing::sampleCatalog();
-    port::RoleDraft draft{"n", "", {"project.read"}, {"project", "Workspace"}, std::nullopt};
+    records::RoleDraft draft{"n", "", {"project.read"}, {"project", "Workspace"}, std::nullopt};
     checkRoleDraft(draft, catalog);
     EXPECT_EQ(draft.assignableScopeTypes, (std::vector<std::string>{"PROJECT", "WORKSPACE"}));
 
-    port::RoleDraft badScope{"n", "", {"project.read"}, {"team"}, std::nullopt};
+    records::RoleDraft badScope{"n", "", {"project.read"}, {"team"}, std::nullopt};
     EXPECT_EQ(failureOf([&] { checkRoleDraft(badScope, catalog); }),
               "unknown authorization resource type: TEAM");
-    port::RoleDraft badPermission{"n", "", {"project.read", "Project.Read"}, {"PROJECT"}, {}};
+    records::RoleDraft badPermission{"n", "", {"project.read", "Project.Read"}, {"PROJECT"}, {}};
     EXPECT_EQ(failureOf([&] { checkRoleDraft(badPermission, catalog); }),
               "unknown authorization permission: Project.Read");
 
-    const port::GrantDraft group{"GROUP", "g", "r", "PROJECT", "p", {}, {}};
+    const records::GrantDraft group{"GROUP", "g", "r", "PROJECT", "p", {}, {}};
     EXPECT_EQ(failureOf([&] { checkGrantDraft(group, catalog); }),
               "principalType must be USER or TEAM");
-    const port::GrantDraft pipeline{"TEAM", "t", "r", "PIPELINE", "p", {}, {}};
+    const records::GrantDraft pipeline{"TEAM", "t", "r", "PIPELINE", "p", {}, {}};
     EXPECT_EQ(failureOf([&] { checkGrantDraft(pipeline, catalog); }),
               "unknown authorization resource type: PIPELINE");
     EXPECT_EQ(failureOf([&] {

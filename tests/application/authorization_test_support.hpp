@@ -14,14 +14,14 @@ inline void signIn(ApplicationHarness& harness,
     harness.credentials.tokens["default"] = "tok-access-1";
 }
 
-inline port::ApiResult<std::vector<port::Organization>> sampleOrganizations() {
+inline records::ApiResult<std::vector<records::Organization>> sampleOrganizations() {
     return {{{"org-1", "Acme", "acme", false, "OWNER", "", ""},
              {"org-2", "Beta", "beta", false, "MEMBER", "", ""}},
             "[]"};
 }
 
-inline port::Role sampleRole(std::string id, std::string name, std::string systemCode = "") {
-    port::Role role;
+inline records::Role sampleRole(std::string id, std::string name, std::string systemCode = "") {
+    records::Role role;
     role.id = std::move(id);
     role.organizationId = "org-1";
     role.systemCode = std::move(systemCode);
@@ -33,13 +33,13 @@ inline port::Role sampleRole(std::string id, std::string name, std::string syste
     return role;
 }
 
-inline port::ApiResult<std::vector<port::Role>> sampleRoles() {
+inline records::ApiResult<std::vector<records::Role>> sampleRoles() {
     return {{sampleRole("role-1", "Viewer", "VIEWER"), sampleRole("role-2", "Deployer")},
             R"([{"id":"role-1"},{"id":"role-2"}])"};
 }
 
-inline port::AuthorizationCatalog sampleCatalog() {
-    port::AuthorizationCatalog catalog;
+inline records::AuthorizationCatalog sampleCatalog() {
+    records::AuthorizationCatalog catalog;
     catalog.version = 7;
     catalog.resourceTypes = {"ORGANIZATION", "WORKSPACE", "PROJECT"};
     catalog.permissions = {{"project.read", "PROJECT", "RESOURCE", false, false},
@@ -48,12 +48,12 @@ inline port::AuthorizationCatalog sampleCatalog() {
     return catalog;
 }
 
-inline port::ApiResult<port::AuthorizationCatalog> sampleCatalogResult() {
+inline records::ApiResult<records::AuthorizationCatalog> sampleCatalogResult() {
     return {sampleCatalog(), R"({"version":7})"};
 }
 
-inline port::Grant sampleGrant() {
-    port::Grant grant;
+inline records::Grant sampleGrant() {
+    records::Grant grant;
     grant.id = "gr-1";
     grant.organizationId = "org-1";
     grant.principalType = "USER";

@@ -17,15 +17,15 @@ using testing::MockVelmoraGateway;
 using ::testing::Return;
 using testing::sampleSession;
 
-port::ApiResult<port::BrowserLoginChallenge> challenge(int expires, int interval) {
+records::ApiResult<records::BrowserLoginChallenge> challenge(int expires, int interval) {
     return {{"code-42", "server-state", expires, interval}, "{}"};
 }
 
-port::ApiResult<port::BrowserLoginPollResult> pending() {
+records::ApiResult<records::BrowserLoginPollResult> pending() {
     return {{true, std::nullopt}, "{}"};
 }
 
-port::ApiResult<port::BrowserLoginPollResult> approved() {
+records::ApiResult<records::BrowserLoginPollResult> approved() {
     return {{false, sampleSession("browser-token")}, "{}"};
 }
 
@@ -33,7 +33,7 @@ port::ApiResult<port::BrowserLoginPollResult> approved() {
 struct SentSecrets {
     std::string state;
     std::string challenge;
-    std::vector<port::BrowserLoginTokenRequest> polls;
+    std::vector<records::BrowserLoginTokenRequest> polls;
 };
 
 void expectRequest(MockVelmoraGateway& gateway, SentSecrets& sent, int expires, int interval) {
@@ -52,15 +52,15 @@ TEST(BrowserLogin, ShowsTheAddressOpensTheBrowserAndPollsAtTheServiceInterval) {
     auto& gateway = harness.addGateway();
     expectRequest(gateway, sent, 600, 2);
     EXPECT_CALL(gateway, pollBrowserLogin(_))
-        .WillOnce(Invoke([&](const port::BrowserLoginTokenRequest& r) {
+        .WillOnce(Invoke([&](const records::BrowserLoginTokenRequest& r) {
             sent.polls.push_back(r);
             return pending();
         }))
-        .WillOnce(Invoke([&](const port::BrowserLoginTokenRequest& r) {
+        .WillOnce(Invoke([&](const records::BrowserLoginTokenRequest& r) {
             sent.polls.push_back(r);
             return pending();
         }))
-        .WillOnce(Invoke([&](const port::BrowserLoginTokenRequest& r) {
+        .WillOnce(Invoke([&](const records::BrowserLoginTokenRequest& r) {
             sent.polls.push_back(r);
             return approved();
         }));
@@ -115,7 +115,7 @@ TEST(BrowserLogin, LateApprovalStillSucceeds) {
     auto& gateway = harness.addGateway();
     expectRequest(gateway, sent, 1, 5);
     EXPECT_CALL(gateway, pollBrowserLogin(_))
-        .WillOnce(Invoke([&](const port::BrowserLoginTokenRequest&) {
+        .WillOnce(Invoke([&](const records::BrowserLoginTokenRequest&) {
             harness.clock += std::chrono::seconds(30);
             return approved();
         }));

@@ -56,8 +56,8 @@ TEST(CliApplication, AnswersBuiltinCommandsWithoutConfiguration) {
 TEST(CliApplication, RejectsIdsOutsideTheCatalogue) {
     ApplicationHarness harness;
     CliApplication application(harness.dependencies());
-    cli::ParsedCommand command;
-    command.id = static_cast<cli::CommandId>(111);
+    application::ParsedCommand command;
+    command.id = static_cast<application::CommandId>(111);
     std::istringstream in;
     std::ostringstream out, err;
     try {
@@ -75,8 +75,8 @@ TEST(ResolveSession, UsesProfileTokenAndOptions) {
     harness.credentials.tokens["work"] = "stored-token";
     CliApplication application(harness.dependencies());
 
-    cli::ParsedCommand command;
-    command.id = cli::CommandId::Status;
+    application::ParsedCommand command;
+    command.id = application::CommandId::Status;
     command.optionValues["server"] = "https://other.test/";
     command.timeout = std::chrono::seconds(7);
     const auto resolved = application.resolveSession(command, true);
@@ -93,12 +93,12 @@ TEST(ResolveSession, WorkspaceOptionSelectsFromTheList) {
     harness.credentials.tokens["default"] = "t";
     auto& gateway = harness.addGateway();
     EXPECT_CALL(gateway, listWorkspaces())
-        .WillOnce(Return(port::ApiResult<std::vector<port::Workspace>>{
+        .WillOnce(Return(records::ApiResult<std::vector<records::Workspace>>{
             {{"ws-1", "Acme Corp", "acme", false, "OWNER"},
              {"ws-2", "Other", "other", false, "MEMBER"}},
             "[]"}));
     CliApplication application(harness.dependencies());
-    cli::ParsedCommand command;
+    application::ParsedCommand command;
     command.optionValues["workspace"] = "acme";
     const auto resolved = application.resolveSession(command, true);
     EXPECT_EQ(resolved.config.workspaceId(), "ws-1");
@@ -116,7 +116,7 @@ TEST(ResolveSession, Failures) {
         bool signedIn;
         const char* workspaceOption;
         bool requireWorkspace;
-        std::vector<port::Workspace> workspaces;
+        std::vector<records::Workspace> workspaces;
         std::string expected;
     };
     const std::vector<Case> cases = {
@@ -150,11 +150,11 @@ TEST(ResolveSession, Failures) {
         if (c.signedIn) harness.credentials.tokens["default"] = "t";
         if (c.signedIn && c.workspaceOption) {
             EXPECT_CALL(harness.addGateway(), listWorkspaces())
-                .WillOnce(
-                    Return(port::ApiResult<std::vector<port::Workspace>>{c.workspaces, "[]"}));
+                .WillOnce(Return(
+                    records::ApiResult<std::vector<records::Workspace>>{c.workspaces, "[]"}));
         }
         CliApplication application(harness.dependencies());
-        cli::ParsedCommand command;
+        application::ParsedCommand command;
         if (c.workspaceOption) command.optionValues["workspace"] = c.workspaceOption;
         try {
             application.resolveSession(command, c.requireWorkspace);

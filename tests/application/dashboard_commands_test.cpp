@@ -26,25 +26,26 @@ struct Case {
 };
 
 void stats(MockVelmoraGateway& gateway, std::string avgDuration) {
-    port::DashboardStats value{12, 3, 87.5, std::move(avgDuration)};
+    records::DashboardStats value{12, 3, 87.5, std::move(avgDuration)};
     EXPECT_CALL(gateway, getDashboardStats())
-        .WillOnce(Return(port::ApiResult<port::DashboardStats>{value, R"({"totalPipelines":12})"}));
+        .WillOnce(
+            Return(records::ApiResult<records::DashboardStats>{value, R"({"totalPipelines":12})"}));
 }
 
 void recent(MockVelmoraGateway& gateway) {
-    const std::vector<port::RecentActivity> items = {
+    const std::vector<records::RecentActivity> items = {
         {"ex-9", "build", "web", "SUCCESS", "2 minutes ago", "all green"},
         {"ex-8", "deploy", "api", "FAILED", "1 hour ago", ""}};
     EXPECT_CALL(gateway, getRecentActivity())
-        .WillOnce(Return(port::ApiResult<std::vector<port::RecentActivity>>{items, "[1,2]"}));
+        .WillOnce(Return(records::ApiResult<std::vector<records::RecentActivity>>{items, "[1,2]"}));
 }
 
 void pipelines(MockVelmoraGateway& gateway) {
-    const std::vector<port::PipelineStatus> items = {
+    const std::vector<records::PipelineStatus> items = {
         {"pl-1", "build", "web", "SUCCESS", "2026-12-01T10:00:00Z", "ex-9"},
         {"pl-2", "lint", "web", "", "", ""}};
     EXPECT_CALL(gateway, getPipelinesStatus())
-        .WillOnce(Return(port::ApiResult<std::vector<port::PipelineStatus>>{items, "[]"}));
+        .WillOnce(Return(records::ApiResult<std::vector<records::PipelineStatus>>{items, "[]"}));
 }
 
 TEST(DashboardCommands, PrintEveryResultInEveryMode) {

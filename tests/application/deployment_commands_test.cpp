@@ -17,8 +17,8 @@ using ::testing::Return;
 
 constexpr char kTargetJson[] = R"({"id":"t-1","name":"web","revision":4})";
 
-port::DeploymentTarget webTarget() {
-    port::DeploymentTarget target;
+records::DeploymentTarget webTarget() {
+    records::DeploymentTarget target;
     target.id = "t-1";
     target.name = "web";
     target.referenceName = "web-1";
@@ -30,8 +30,8 @@ port::DeploymentTarget webTarget() {
     return target;
 }
 
-port::DeploymentTarget apiTarget() {
-    port::DeploymentTarget target = webTarget();
+records::DeploymentTarget apiTarget() {
+    records::DeploymentTarget target = webTarget();
     target.id = "t-2";
     target.name = "api";
     target.referenceName = "api-1";
@@ -41,15 +41,16 @@ port::DeploymentTarget apiTarget() {
     return target;
 }
 
-port::ApiResult<std::vector<port::DeploymentTarget>> targets() {
+records::ApiResult<std::vector<records::DeploymentTarget>> targets() {
     return {{webTarget(), apiTarget()}, R"([{"id":"t-1"},{"id":"t-2"}])"};
 }
 
-port::ApiResult<port::DeploymentTarget> targetResult(port::DeploymentTarget target = webTarget()) {
+records::ApiResult<records::DeploymentTarget> targetResult(
+    records::DeploymentTarget target = webTarget()) {
     return {std::move(target), kTargetJson};
 }
 
-port::ApiResult<std::vector<port::DeploymentAgent>> agents() {
+records::ApiResult<std::vector<records::DeploymentAgent>> agents() {
     return {{{"a-1", "builder", "ONLINE", "2026-12-01T10:00:00Z", "2027-01-01", "1.4.0"},
              {"a-2", "spare", "PENDING", "", "", ""}},
             R"([{"id":"a-1"},{"id":"a-2"}])"};
@@ -118,8 +119,8 @@ TEST_F(DeploymentCommands, ListsAgentsAndTargets) {
 TEST_F(DeploymentCommands, EnrollmentTokenIsShownOnceWithItsWarning) {
     EXPECT_CALL(harness.addGateway(),
                 createEnrollmentToken("builder", std::optional<std::uint64_t>(3600)))
-        .WillOnce(
-            Return(port::ApiResult<port::EnrollmentToken>{{"enr-secret", "2026-12-15"}, "{}"}));
+        .WillOnce(Return(
+            records::ApiResult<records::EnrollmentToken>{{"enr-secret", "2026-12-15"}, "{}"}));
     const auto table =
         harness.run({"agent", "enrollment-token", "builder", "--expires-in", "3600"});
     EXPECT_EQ(table.failure, "");
@@ -130,7 +131,7 @@ TEST_F(DeploymentCommands, EnrollmentTokenIsShownOnceWithItsWarning) {
 
     EXPECT_CALL(harness.addGateway(),
                 createEnrollmentToken("builder", std::optional<std::uint64_t>()))
-        .WillOnce(Return(port::ApiResult<port::EnrollmentToken>{{"enr-secret", "x"}, "{}"}));
+        .WillOnce(Return(records::ApiResult<records::EnrollmentToken>{{"enr-secret", "x"}, "{}"}));
     EXPECT_EQ(harness.run({"agent", "enrollment-token", "builder", "--quiet"}).out, "enr-secret\n");
 }
 
@@ -145,7 +146,7 @@ TEST_F(DeploymentCommands, ExpiresInMustBeAPositiveDecimalInteger) {
     }
     EXPECT_CALL(harness.addGateway(),
                 createEnrollmentToken("b", std::optional<std::uint64_t>(18446744073709551615ULL)))
-        .WillOnce(Return(port::ApiResult<port::EnrollmentToken>{{"t", "x"}, "{}"}));
+        .WillOnce(Return(records::ApiResult<records::EnrollmentToken>{{"t", "x"}, "{}"}));
     EXPECT_EQ(
         harness.run({"agent", "enrollment-token", "b", "--expires-in", "18446744073709551615"})
             .failure,
@@ -236,7 +237,7 @@ TEST_F(DeploymentCommands, DisableAsksNothing) {
 }
 
 TEST_F(DeploymentCommands, CreateReadsTheConfigurationFromStdinOrAFile) {
-    port::DeploymentTargetDraft expected;
+    records::DeploymentTargetDraft expected;
     expected.name = "web";
     expected.referenceName = "web-1";
     expected.targetKind = "CONTAINER";
@@ -313,11 +314,11 @@ TEST_F(DeploymentCommands, UpdateKeepsUnchangedFieldsAndSendsTheRevisionRead) {
         const char* name;
         std::vector<std::string_view> extra;
         std::string input;
-        port::DeploymentTargetDraft draft;
+        records::DeploymentTargetDraft draft;
     };
-    const port::DeploymentTargetDraft unchanged{current.agentId,        current.name,
-                                                current.referenceName,  current.targetKind,
-                                                current.updateStrategy, current.configuration};
+    const records::DeploymentTargetDraft unchanged{current.agentId,        current.name,
+                                                   current.referenceName,  current.targetKind,
+                                                   current.updateStrategy, current.configuration};
     auto cleared = unchanged;
     cleared.agentId.reset();
     auto renamed = unchanged;

@@ -26,15 +26,15 @@ struct GrantFixture {
         auto other = sampleGrant();
         other.id = "gr-2";
         EXPECT_CALL(*gateway, listGrants("org-1", "", ""))
-            .WillOnce(
-                Return(port::ApiResult<std::vector<port::Grant>>{{other, sampleGrant()}, "[]"}));
+            .WillOnce(Return(
+                records::ApiResult<std::vector<records::Grant>>{{other, sampleGrant()}, "[]"}));
     }
 };
 
-port::ApiResult<port::EffectivePermissions> effective(std::vector<std::string> codes) {
-    port::EffectivePermissions result{"USER", "u-9", "PROJECT", "p-1", {}};
+records::ApiResult<records::EffectivePermissions> effective(std::vector<std::string> codes) {
+    records::EffectivePermissions result{"USER", "u-9", "PROJECT", "p-1", {}};
     for (const auto& code : codes) {
-        port::AuthorizationDecision decision;
+        records::AuthorizationDecision decision;
         decision.allowed = true;
         decision.permission = code;
         decision.roleId = "role-1";
@@ -49,7 +49,7 @@ port::ApiResult<port::EffectivePermissions> effective(std::vector<std::string> c
 TEST(GrantList, WithAndWithoutScope) {
     auto expiring = sampleGrant();
     expiring.expiresAt = "2027-01-01";
-    const port::ApiResult<std::vector<port::Grant>> grants{{sampleGrant(), expiring}, "[1]"};
+    const records::ApiResult<std::vector<records::Grant>> grants{{sampleGrant(), expiring}, "[1]"};
     GrantFixture all;
     EXPECT_CALL(*all.gateway, listGrants("org-1", "", "")).WillOnce(Return(grants));
     EXPECT_EQ(all.harness.run({"grant", "list", "--organization", "acme"}).out,
@@ -75,14 +75,14 @@ constexpr char kGrantDefinition[] =
 
 TEST(GrantCreate, ChecksCatalogueResolvesRoleAndCreates) {
     GrantFixture f;
-    const port::GrantDraft expected{"USER", "u-9", "role-2", "PROJECT", "p-1", {}, {}};
+    const records::GrantDraft expected{"USER", "u-9", "role-2", "PROJECT", "p-1", {}, {}};
     {
         InSequence order;
         EXPECT_CALL(*f.gateway, getAuthorizationCatalog())
             .WillOnce(Return(testing::sampleCatalogResult()));
         EXPECT_CALL(*f.gateway, listRoles("org-1")).WillOnce(Return(testing::sampleRoles()));
         EXPECT_CALL(*f.gateway, createGrant("org-1", expected))
-            .WillOnce(Return(port::ApiResult<port::Grant>{sampleGrant(), "{}"}));
+            .WillOnce(Return(records::ApiResult<records::Grant>{sampleGrant(), "{}"}));
     }
     const auto result = f.harness.run({"grant", "create", "--organization", "acme", "--file", "-"},
                                       kGrantDefinition);
@@ -130,7 +130,7 @@ TEST(GrantCreate, DefinitionAndCatalogueFailures) {
 TEST(GrantUpdate, TakesCurrentRevisionWhenAbsent) {
     for (const bool explicitRevision : {false, true}) {
         GrantFixture f;
-        port::GrantDraft expected{
+        records::GrantDraft expected{
             "USER", "u-9", "role-1", "PROJECT", "p-1", "2027-06", explicitRevision ? 9u : 4u};
         {
             InSequence order;
@@ -139,7 +139,8 @@ TEST(GrantUpdate, TakesCurrentRevisionWhenAbsent) {
                 .WillOnce(Return(testing::sampleCatalogResult()));
             EXPECT_CALL(*f.gateway, listRoles("org-1")).WillOnce(Return(testing::sampleRoles()));
             EXPECT_CALL(*f.gateway, updateGrant("org-1", "gr-1", expected))
-                .WillOnce(Return(port::ApiResult<port::Grant>{sampleGrant(), "{\"id\":\"gr-1\"}"}));
+                .WillOnce(
+                    Return(records::ApiResult<records::Grant>{sampleGrant(), "{\"id\":\"gr-1\"}"}));
         }
         std::string definition = R"({"principalType":"USER","principalId":"u-9","roleId":"VIEWER",)"
                                  R"("scopeType":"PROJECT","scopeId":"p-1","expiresAt":"2027-06")";
@@ -244,7 +245,7 @@ TEST(GrantEffective, ParsesPrincipalAndResource) {
 }
 
 TEST(GrantPrincipals, QueryIsOptional) {
-    const port::ApiResult<std::vector<port::Principal>> principals{
+    const records::ApiResult<std::vector<records::Principal>> principals{
         {{"USER", "u-1", "Ada", "ada@example.com"}, {"TEAM", "t-1", "Ops", "3 members"}}, "[]"};
     GrantFixture all;
     EXPECT_CALL(*all.gateway, searchPrincipals("org-1", "")).WillOnce(Return(principals));

@@ -16,28 +16,29 @@ using ::testing::Return;
 constexpr char kVariableGroupJson[] = R"({"id":"vg-1","name":"build","variables":[]})";
 constexpr char kSecretGroupJson[] = R"({"id":"sg-1","name":"deploy","secrets":[]})";
 
-port::VariableGroup buildGroup() {
+records::VariableGroup buildGroup() {
     return {"vg-1", "build", "CI settings", "u-1", {{"v-1", "REGION", "eu-west"}}, "", ""};
 }
 
-port::SecretGroup deployGroup() {
+records::SecretGroup deployGroup() {
     return {"sg-1", "deploy", "", "u-1", {{"s-1", "TOKEN", true}, {"s-2", "KEY", false}}, "", ""};
 }
 
-port::ApiResult<std::vector<port::VariableGroup>> variableGroups() {
+records::ApiResult<std::vector<records::VariableGroup>> variableGroups() {
     return {{buildGroup(), {"vg-2", "release", "", "u-1", {}, "", ""}}, R"([{"id":"vg-1"}])"};
 }
 
-port::ApiResult<std::vector<port::SecretGroup>> secretGroups() {
+records::ApiResult<std::vector<records::SecretGroup>> secretGroups() {
     return {{deployGroup(), {"sg-2", "staging", "Staging keys", "u-1", {}, "", ""}},
             R"([{"id":"sg-1"}])"};
 }
 
-port::ApiResult<port::VariableGroup> variableGroupResult(port::VariableGroup group = buildGroup()) {
+records::ApiResult<records::VariableGroup> variableGroupResult(
+    records::VariableGroup group = buildGroup()) {
     return {std::move(group), kVariableGroupJson};
 }
 
-port::ApiResult<port::SecretGroup> secretGroupResult() {
+records::ApiResult<records::SecretGroup> secretGroupResult() {
     return {deployGroup(), kSecretGroupJson};
 }
 

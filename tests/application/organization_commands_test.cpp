@@ -15,13 +15,13 @@ using ::testing::Throw;
 
 const std::string kListJson = R"([{"id":"org-1","name":"Acme","slug":"acme"}])";
 
-port::ApiResult<std::vector<port::Organization>> organizations() {
+records::ApiResult<std::vector<records::Organization>> organizations() {
     return {{{"org-1", "Acme", "acme", false, "ADMIN", "", ""},
              {"org-2", "Ada", "ada", true, "OWNER", "", ""}},
             kListJson};
 }
 
-port::ApiResult<port::Organization> acme(std::string name = "Acme") {
+records::ApiResult<records::Organization> acme(std::string name = "Acme") {
     return {{"org-1", name, "acme", false, "ADMIN", "2026-01-01", "2026-01-02"},
             R"({"id":"org-1","name":")" + name + R"("})"};
 }

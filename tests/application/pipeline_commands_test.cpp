@@ -26,8 +26,8 @@ void signIn(ApplicationHarness& harness) {
     harness.credentials.tokens["default"] = "tok-access-1";
 }
 
-port::Pipeline pipeline(std::string id, std::string name, std::string projectId) {
-    port::Pipeline p;
+records::Pipeline pipeline(std::string id, std::string name, std::string projectId) {
+    records::Pipeline p;
     p.id = std::move(id);
     p.name = std::move(name);
     p.projectId = std::move(projectId);
@@ -35,26 +35,26 @@ port::Pipeline pipeline(std::string id, std::string name, std::string projectId)
     return p;
 }
 
-port::ApiResult<std::vector<port::Pipeline>> pipelines() {
-    port::Pipeline build = pipeline("pl-1", "build", "pr-1");
+records::ApiResult<std::vector<records::Pipeline>> pipelines() {
+    records::Pipeline build = pipeline("pl-1", "build", "pr-1");
     build.lastStatus = "SUCCESS";
     build.secretGroupId = "sg-1";
     build.continueOnError = true;
-    port::Pipeline deploy = pipeline("pl-2", "deploy", "pr-2");
-    port::Pipeline lint = pipeline("pl-3", "lint", "pr-1");
+    records::Pipeline deploy = pipeline("pl-2", "deploy", "pr-2");
+    records::Pipeline lint = pipeline("pl-3", "lint", "pr-1");
     lint.variableGroupId = "vg-1";
     return {{build, deploy, lint}, R"([{"id":"pl-1"},{"id":"pl-2"},{"id":"pl-3"}])"};
 }
 
-port::ApiResult<std::vector<port::Project>> projects() {
-    port::Project web{"pr-1", "web", "repo-1", std::nullopt, std::nullopt, true, true};
-    port::Project api{"pr-2", "api", std::nullopt, std::nullopt, std::nullopt, false, false};
+records::ApiResult<std::vector<records::Project>> projects() {
+    records::Project web{"pr-1", "web", "repo-1", std::nullopt, std::nullopt, true, true};
+    records::Project api{"pr-2", "api", std::nullopt, std::nullopt, std::nullopt, false, false};
     return {{web, api}, "[]"};
 }
 
-port::ApiResult<port::PipelineEditorState> editor(std::string source,
-                                                  std::optional<std::string> sha) {
-    port::PipelineEditorState state;
+records::ApiResult<records::PipelineEditorState> editor(std::string source,
+                                                        std::optional<std::string> sha) {
+    records::PipelineEditorState state;
     state.revision = 4;
     state.validSource = std::move(source);
     state.commitSha = std::move(sha);
@@ -177,10 +177,10 @@ TEST(PipelineShow, ResolvesByNameThenFetches) {
     signIn(harness);
     auto& gateway = harness.addGateway();
     EXPECT_CALL(gateway, listPipelines()).WillOnce(Return(pipelines()));
-    port::Pipeline full = pipelines().value[0];
+    records::Pipeline full = pipelines().value[0];
     full.variableGroupId = "vg-9";
     EXPECT_CALL(gateway, getPipeline("pl-1"))
-        .WillOnce(Return(port::ApiResult<port::Pipeline>{full, R"({"id":"pl-1"})"}));
+        .WillOnce(Return(records::ApiResult<records::Pipeline>{full, R"({"id":"pl-1"})"}));
     const auto result = harness.run({"pipeline", "show", "build"});
     EXPECT_EQ(result.out,
               "ID    NAME   PROJECT  VARIABLE GROUP  SECRET GROUP  CONTINUE  LAST STATUS  \n"
@@ -201,15 +201,15 @@ TEST(PipelineCreate, InTheResolvedProject) {
     auto& gateway = harness.addGateway();
     EXPECT_CALL(gateway, listProjects()).WillOnce(Return(projects()));
     EXPECT_CALL(gateway, createPipeline("nightly", "pr-2"))
-        .WillOnce(Return(port::ApiResult<port::Pipeline>{pipeline("pl-9", "nightly", "pr-2"),
-                                                         R"({"id":"pl-9"})"}));
+        .WillOnce(Return(records::ApiResult<records::Pipeline>{pipeline("pl-9", "nightly", "pr-2"),
+                                                               R"({"id":"pl-9"})"}));
     const auto result =
         harness.run({"pipeline", "create", "nightly", "--project", "api", "--quiet"});
     EXPECT_EQ(result.status, 0) << result.failure;
     EXPECT_EQ(result.out, "pl-9\n");
 }
 
-port::ApiResult<port::SourceValidation> invalidSource() {
+records::ApiResult<records::SourceValidation> invalidSource() {
     return {{false, {{"SYNTAX", "unexpected '!error'", 3, 5}, {"EMPTY", "no steps", 0, 0}}},
             R"({"valid":false})"};
 }
@@ -238,8 +238,9 @@ TEST(PipelineValidate, StatusFollowsTheVerdict) {
         ApplicationHarness harness;
         signIn(harness);
         EXPECT_CALL(harness.addGateway(), validatePipelineSource("steps:\n  - a\r\n"))
-            .WillOnce(Return(c.valid ? port::ApiResult<port::SourceValidation>{{true, {}}, "{}"}
-                                     : invalidSource()));
+            .WillOnce(Return(c.valid
+                                 ? records::ApiResult<records::SourceValidation>{{true, {}}, "{}"}
+                                 : invalidSource()));
         const auto result = harness.run(with({"pipeline", "validate", "--file", "-"}, c.extra),
                                         "steps:\n  - a\r\n");
         EXPECT_EQ(result.failure, "");
@@ -255,7 +256,7 @@ TEST(PipelineValidate, ReadsNamedFileBytesUnchanged) {
     ApplicationHarness harness;
     signIn(harness);
     EXPECT_CALL(harness.addGateway(), validatePipelineSource(source))
-        .WillOnce(Return(port::ApiResult<port::SourceValidation>{{true, {}}, "{}"}));
+        .WillOnce(Return(records::ApiResult<records::SourceValidation>{{true, {}}, "{}"}));
     EXPECT_EQ(harness.run({"pipeline", "validate", "--file", path}, "ignored").status, 0);
 
     ApplicationHarness missing;
@@ -292,8 +293,8 @@ TEST(PipelineUpdate, OptionConflictsFailBeforeReadingTheFile) {
     }
 }
 
-port::ApiResult<port::PullRequest> pullReply() {
-    port::PullRequest pull;
+records::ApiResult<records::PullRequest> pullReply() {
+    records::PullRequest pull;
     pull.id = "pull-7";
     pull.number = 7;
     pull.title = "T";
@@ -529,8 +530,8 @@ TEST(PipelineExport, ReplacingADirectoryFailsCleanly) {
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"target"});
 }
 
-port::ApiResult<port::Execution> runReply(std::string status) {
-    port::Execution run;
+records::ApiResult<records::Execution> runReply(std::string status) {
+    records::Execution run;
     run.id = "ex-5";
     run.pipelineId = "pl-1";
     run.pipelineName = "build";
@@ -748,22 +749,23 @@ TEST(PipelineGroups, AttachAndDetach) {
             EXPECT_CALL(gateway, listPipelines()).WillOnce(Return(pipelines()));
             const std::string_view command = c.arguments[1];
             if (command == "attach-secret-group") {
-                port::SecretGroup group;
+                records::SecretGroup group;
                 group.id = "sg-2";
                 group.name = "prod-secrets";
                 EXPECT_CALL(gateway, listSecretGroups())
-                    .WillOnce(Return(port::ApiResult<std::vector<port::SecretGroup>>{{group}, ""}));
+                    .WillOnce(
+                        Return(records::ApiResult<std::vector<records::SecretGroup>>{{group}, ""}));
                 EXPECT_CALL(gateway,
                             setPipelineSecretGroup("pl-1", std::optional<std::string>("sg-2")));
             } else if (command == "detach-secret-group") {
                 EXPECT_CALL(gateway, setPipelineSecretGroup("pl-1", std::optional<std::string>()));
             } else if (command == "attach-variable-group") {
-                port::VariableGroup group;
+                records::VariableGroup group;
                 group.id = "vg-3";
                 group.name = "shared";
                 EXPECT_CALL(gateway, listVariableGroups())
-                    .WillOnce(
-                        Return(port::ApiResult<std::vector<port::VariableGroup>>{{group}, ""}));
+                    .WillOnce(Return(
+                        records::ApiResult<std::vector<records::VariableGroup>>{{group}, ""}));
                 EXPECT_CALL(gateway,
                             setPipelineVariableGroup("pl-1", std::optional<std::string>("vg-3")));
             } else {
@@ -787,7 +789,7 @@ TEST(PipelineGroups, UnknownGroupChangesNothing) {
     auto& gateway = harness.addGateway();
     EXPECT_CALL(gateway, listPipelines()).WillOnce(Return(pipelines()));
     EXPECT_CALL(gateway, listVariableGroups())
-        .WillOnce(Return(port::ApiResult<std::vector<port::VariableGroup>>{{}, "[]"}));
+        .WillOnce(Return(records::ApiResult<std::vector<records::VariableGroup>>{{}, "[]"}));
     const auto result = harness.run({"pipeline", "attach-variable-group", "build", "nope"});
     EXPECT_EQ(result.failure, "variable group not found: nope");
 }

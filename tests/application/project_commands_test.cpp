@@ -16,8 +16,8 @@ void signIn(ApplicationHarness& harness) {
     harness.credentials.tokens["default"] = "tok-access-1";
 }
 
-port::Project project(std::string id, std::string name, bool git = false) {
-    port::Project p;
+records::Project project(std::string id, std::string name, bool git = false) {
+    records::Project p;
     p.id = std::move(id);
     p.name = std::move(name);
     p.gitRepositoryEnabled = git;
@@ -28,7 +28,7 @@ port::Project project(std::string id, std::string name, bool git = false) {
     return p;
 }
 
-port::ApiResult<std::vector<port::Project>> projects() {
+records::ApiResult<std::vector<records::Project>> projects() {
     return {{project("p-1", "web", true), project("p-2", "api")}, R"([{"id":"p-1"},{"id":"p-2"}])"};
 }
 
@@ -116,7 +116,7 @@ TEST(ProjectShow, ResolvesByNameOrIdAndReportsSelectorErrors) {
             const auto found =
                 c.getId == "p-1" ? project("p-1", "web", true) : project("p-2", "api");
             EXPECT_CALL(gateway, getProject(c.getId))
-                .WillOnce(Return(port::ApiResult<port::Project>{found, "{\"raw\":true}"}));
+                .WillOnce(Return(records::ApiResult<records::Project>{found, "{\"raw\":true}"}));
         }
         const auto result = harness.run(c.arguments);
         EXPECT_EQ(result.failure, c.failure) << c.name;
@@ -128,7 +128,7 @@ TEST(ProjectShow, AmbiguousNameAsksForTheId) {
     ApplicationHarness harness;
     signIn(harness);
     EXPECT_CALL(harness.addGateway(), listProjects())
-        .WillOnce(Return(port::ApiResult<std::vector<port::Project>>{
+        .WillOnce(Return(records::ApiResult<std::vector<records::Project>>{
             {project("p-1", "web"), project("web", "other")}, "[]"}));
     const auto result = harness.run({"project", "show", "web"});
     EXPECT_EQ(result.failureKind, "invalid_argument");
@@ -140,7 +140,8 @@ TEST(ProjectCreate, SendsTheGitFlag) {
         ApplicationHarness harness;
         signIn(harness);
         EXPECT_CALL(harness.addGateway(), createProject("shop", git))
-            .WillOnce(Return(port::ApiResult<port::Project>{project("p-9", "shop", git), "{}"}));
+            .WillOnce(
+                Return(records::ApiResult<records::Project>{project("p-9", "shop", git), "{}"}));
         std::vector<std::string_view> arguments = {"project", "create", "shop", "--quiet"};
         if (git) {
             arguments.push_back("--git");
@@ -151,14 +152,14 @@ TEST(ProjectCreate, SendsTheGitFlag) {
     }
 }
 
-port::ProjectUpdate pipelineUpdate(std::string pipelineId) {
-    port::ProjectUpdate update;
+records::ProjectUpdate pipelineUpdate(std::string pipelineId) {
+    records::ProjectUpdate update;
     update.prValidationPipelineId = std::move(pipelineId);
     return update;
 }
 
-port::ProjectUpdate fullUpdate() {
-    port::ProjectUpdate update;
+records::ProjectUpdate fullUpdate() {
+    records::ProjectUpdate update;
     update.name = "web2";
     update.description = "shop";
     update.requirePullRequest = true;
@@ -170,7 +171,7 @@ TEST(ProjectUpdate, BuildsTheUpdateAfterResolvingTheProject) {
     struct Case {
         const char* name;
         std::vector<std::string_view> options;
-        port::ProjectUpdate update;
+        records::ProjectUpdate update;
         std::string failure;
     };
     const std::vector<Case> cases = {
@@ -202,7 +203,8 @@ TEST(ProjectUpdate, BuildsTheUpdateAfterResolvingTheProject) {
         EXPECT_CALL(gateway, listProjects()).WillOnce(Return(projects()));
         if (c.failure.empty()) {
             EXPECT_CALL(gateway, updateProject("p-1", c.update))
-                .WillOnce(Return(port::ApiResult<port::Project>{project("p-1", "web"), "{}"}));
+                .WillOnce(
+                    Return(records::ApiResult<records::Project>{project("p-1", "web"), "{}"}));
         }
         const auto result = harness.run(with({"project", "update", "web", "--quiet"}, c.options));
         EXPECT_EQ(result.failure, c.failure) << c.name;
@@ -274,10 +276,11 @@ TEST(RepositoryCommands, EnableAndTree) {
     auto& gateway = harness.addGateway();
     EXPECT_CALL(gateway, listProjects()).WillOnce(Return(projects()));
     EXPECT_CALL(gateway, enableGitRepository("p-2"))
-        .WillOnce(Return(port::ApiResult<port::Project>{project("p-2", "api", true), "{\"e\":1}"}));
+        .WillOnce(
+            Return(records::ApiResult<records::Project>{project("p-2", "api", true), "{\"e\":1}"}));
     EXPECT_EQ(harness.run({"repository", "enable", "api", "--output", "json"}).out, "{\"e\":1}\n");
 
-    const port::RepositoryTree tree{
+    const records::RepositoryTree tree{
         {{"src", "src", "tree", std::nullopt}, {"main.cpp", "src/main.cpp", "blob", 1234}}};
     for (const auto& [path, extra, out] :
          std::vector<std::tuple<std::string, std::vector<std::string_view>, std::string>>{
@@ -291,22 +294,22 @@ TEST(RepositoryCommands, EnableAndTree) {
         auto& g = run.addGateway();
         EXPECT_CALL(g, listProjects()).WillOnce(Return(projects()));
         EXPECT_CALL(g, listRepositoryTree("p-1", path))
-            .WillOnce(Return(port::ApiResult<port::RepositoryTree>{tree, "{}"}));
+            .WillOnce(Return(records::ApiResult<records::RepositoryTree>{tree, "{}"}));
         EXPECT_EQ(run.run(with({"repository", "tree", "web"}, extra)).out, out);
     }
 }
 
-port::ApiResult<std::vector<port::Action>> actions() {
-    port::Action build{"BUILD_DOCKER",
-                       "Docker build",
-                       "Builds an image",
-                       "docker",
-                       "Build",
-                       "form-docker",
-                       {{"image", "string", "The image reference"}}};
-    port::Action test{"RUN_TESTS", "Run tests", "", "flask", "test", "form-tests", {}};
-    port::Action deploy{"DEPLOY", "Deploy", "", "rocket", "deploy", "form-deploy", {}};
-    port::Action lint{"LINT", "Lint", "", "", "BUILD", "form-lint", {}};
+records::ApiResult<std::vector<records::Action>> actions() {
+    records::Action build{"BUILD_DOCKER",
+                          "Docker build",
+                          "Builds an image",
+                          "docker",
+                          "Build",
+                          "form-docker",
+                          {{"image", "string", "The image reference"}}};
+    records::Action test{"RUN_TESTS", "Run tests", "", "flask", "test", "form-tests", {}};
+    records::Action deploy{"DEPLOY", "Deploy", "", "rocket", "deploy", "form-deploy", {}};
+    records::Action lint{"LINT", "Lint", "", "", "BUILD", "form-lint", {}};
     return {{build, test, deploy, lint}, "[\"raw actions\"]"};
 }
 

@@ -49,11 +49,11 @@ TEST(AskYesNo, OnlyFourAnswersConfirm) {
 }
 
 TEST(ConfirmDestructive, YesFlagSkipsTheQuestionAndJsonNeedsIt) {
-    cli::ParsedCommand command;
+    application::ParsedCommand command;
     std::istringstream in("y\n");
     std::ostringstream err;
 
-    command.outputFormat = cli::OutputFormat::Json;
+    command.outputFormat = output::OutputFormat::Json;
     EXPECT_EQ(
         messageOf<std::invalid_argument>([&] { confirmDestructive(command, in, err, "Go?"); }),
         "--yes is required for destructive commands with --output json");
@@ -69,7 +69,7 @@ TEST(ConfirmDestructive, YesFlagSkipsTheQuestionAndJsonNeedsIt) {
 }
 
 TEST(OptionOrPrompt, PrefersTheOption) {
-    cli::ParsedCommand command;
+    application::ParsedCommand command;
     command.optionValues["name"] = "given";
     std::istringstream in("typed\n");
     std::ostringstream err;
@@ -80,7 +80,7 @@ TEST(OptionOrPrompt, PrefersTheOption) {
 }
 
 TEST(RequiredOption, MissingValueIsAnInternalError) {
-    cli::ParsedCommand command;
+    application::ParsedCommand command;
     command.optionValues["server"] = "https://x";
     EXPECT_EQ(requiredOption(command, "server"), "https://x");
     EXPECT_EQ(messageOf<std::logic_error>([&] { requiredOption(command, "organization"); }),

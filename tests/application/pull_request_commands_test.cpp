@@ -17,14 +17,14 @@ void signIn(ApplicationHarness& harness) {
     harness.credentials.tokens["default"] = "tok-access-1";
 }
 
-port::ApiResult<std::vector<port::Project>> projects() {
-    port::Project web{"pr-1", "web", "repo-1", std::nullopt, std::nullopt, true, true};
-    port::Project api{"pr-2", "api", std::nullopt, std::nullopt, std::nullopt, false, false};
+records::ApiResult<std::vector<records::Project>> projects() {
+    records::Project web{"pr-1", "web", "repo-1", std::nullopt, std::nullopt, true, true};
+    records::Project api{"pr-2", "api", std::nullopt, std::nullopt, std::nullopt, false, false};
     return {{web, api}, "[]"};
 }
 
-port::PullRequest pull(std::int64_t number, std::string title, std::string status) {
-    port::PullRequest p;
+records::PullRequest pull(std::int64_t number, std::string title, std::string status) {
+    records::PullRequest p;
     p.id = "pull-" + std::to_string(number);
     p.number = number;
     p.title = std::move(title);
@@ -41,15 +41,15 @@ std::vector<std::string_view> with(std::vector<std::string_view> arguments,
 }
 
 TEST(PrList, ListsTheProjectRepositoryInEveryMode) {
-    const std::vector<port::PullRequest> two = {pull(12, "Faster tests", "OPEN"),
-                                                pull(3, "Fix", "MERGED")};
+    const std::vector<records::PullRequest> two = {pull(12, "Faster tests", "OPEN"),
+                                                   pull(3, "Fix", "MERGED")};
     const std::string table =
         "NUMBER  TITLE         STATUS  BRANCH                 \n"
         "#12     Faster tests  OPEN    velm/build-12 -> main  \n"
         "#3      Fix           MERGED  velm/build-3 -> main   \n";
     struct Case {
         const char* name;
-        std::vector<port::PullRequest> pulls;
+        std::vector<records::PullRequest> pulls;
         std::vector<std::string_view> extra;
         std::string status;
         std::string out;
@@ -70,7 +70,8 @@ TEST(PrList, ListsTheProjectRepositoryInEveryMode) {
         auto& gateway = harness.addGateway();
         EXPECT_CALL(gateway, listProjects()).WillOnce(Return(projects()));
         EXPECT_CALL(gateway, listPullRequests("repo-1", c.status))
-            .WillOnce(Return(port::ApiResult<std::vector<port::PullRequest>>{c.pulls, "[pulls]"}));
+            .WillOnce(
+                Return(records::ApiResult<std::vector<records::PullRequest>>{c.pulls, "[pulls]"}));
         const auto result = harness.run(with({"pr", "list", "--project", "web"}, c.extra));
         EXPECT_EQ(result.status, 0) << result.failure;
         EXPECT_EQ(result.out, c.out);
@@ -91,9 +92,9 @@ TEST(PrList, ProjectWithoutRepositoryFailsBeforeListing) {
     EXPECT_EQ(result.failure, "not authenticated; run 'velm auth login'");
 }
 
-port::PullRequestDetail detail(std::string description, std::string diff) {
-    port::PullRequestDetail d;
-    static_cast<port::PullRequest&>(d) = pull(7, "Faster tests", "OPEN");
+records::PullRequestDetail detail(std::string description, std::string diff) {
+    records::PullRequestDetail d;
+    static_cast<records::PullRequest&>(d) = pull(7, "Faster tests", "OPEN");
     d.authorName = "Ada Lovelace";
     d.description = std::move(description);
     d.diff = std::move(diff);
@@ -103,7 +104,7 @@ port::PullRequestDetail detail(std::string description, std::string diff) {
 TEST(PrShow, PrintsSummaryBranchesDescriptionAndDiff) {
     struct Case {
         const char* name;
-        port::PullRequestDetail detail;
+        records::PullRequestDetail detail;
         std::vector<std::string_view> extra;
         std::string out;
     };
@@ -123,8 +124,8 @@ TEST(PrShow, PrintsSummaryBranchesDescriptionAndDiff) {
         ApplicationHarness harness;
         signIn(harness);
         EXPECT_CALL(harness.addGateway(), getPullRequest("pull-7"))
-            .WillOnce(
-                Return(port::ApiResult<port::PullRequestDetail>{c.detail, R"({"id":"pull-7"})"}));
+            .WillOnce(Return(
+                records::ApiResult<records::PullRequestDetail>{c.detail, R"({"id":"pull-7"})"}));
         const auto result = harness.run(with({"pr", "show", "pull-7"}, c.extra));
         EXPECT_EQ(result.status, 0) << result.failure;
         EXPECT_EQ(result.out, c.out);
@@ -152,7 +153,7 @@ TEST(PrMergeAndClose, PrintTheResultingPullRequest) {
         signIn(harness);
         auto& gateway = harness.addGateway();
         const bool merging = c.arguments[1] == "merge";
-        const port::ApiResult<port::PullRequest> reply{
+        const records::ApiResult<records::PullRequest> reply{
             pull(7, "Faster tests", merging ? "MERGED" : "CLOSED"), R"({"status":"x"})"};
         if (merging) {
             const std::string message = c.arguments.size() > 4 ? "ship it" : "";

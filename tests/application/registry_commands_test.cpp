@@ -17,8 +17,8 @@ void signIn(ApplicationHarness& harness) {
     harness.credentials.tokens["default"] = "tok-access-1";
 }
 
-port::ApiResult<std::vector<port::Project>> projects() {
-    port::Project web;
+records::ApiResult<std::vector<records::Project>> projects() {
+    records::Project web;
     web.id = "p-1";
     web.name = "web";
     return {{web}, "[]"};
@@ -30,8 +30,8 @@ std::vector<std::string_view> with(std::vector<std::string_view> arguments,
     return arguments;
 }
 
-port::Registry registry() {
-    port::Registry r;
+records::Registry registry() {
+    records::Registry r;
     r.id = "reg-1";
     r.projectId = "p-1";
     r.repository = "registry.test/ada/web";
@@ -114,7 +114,7 @@ TEST(RegistryShow, PrintsEveryMode) {
         signIn(harness);
         auto& gateway = harness.addGateway();
         EXPECT_CALL(gateway, listProjects()).WillOnce(Return(projects()));
-        const port::ApiResult<port::Registry> reply{registry(), "{\"id\":\"reg-1\"}"};
+        const records::ApiResult<records::Registry> reply{registry(), "{\"id\":\"reg-1\"}"};
         if (c.arguments[1] == "show") {
             EXPECT_CALL(gateway, getRegistry("p-1")).WillOnce(Return(reply));
         } else {
@@ -126,10 +126,10 @@ TEST(RegistryShow, PrintsEveryMode) {
     }
 }
 
-port::RegistryUpdate registryUpdate(std::optional<std::string> visibility,
-                                    std::optional<std::string> policy,
-                                    std::optional<std::uint64_t> quotaBytes) {
-    port::RegistryUpdate update;
+records::RegistryUpdate registryUpdate(std::optional<std::string> visibility,
+                                       std::optional<std::string> policy,
+                                       std::optional<std::uint64_t> quotaBytes) {
+    records::RegistryUpdate update;
     update.visibility = std::move(visibility);
     update.quotaExceededPolicy = std::move(policy);
     update.quotaBytes = quotaBytes;
@@ -140,7 +140,7 @@ TEST(RegistryUpdate, SendsOnlyTheGivenFields) {
     struct Case {
         const char* name;
         std::vector<std::string_view> options;
-        port::RegistryUpdate update;
+        records::RegistryUpdate update;
     };
     const std::vector<Case> cases = {
         {"visibility",
@@ -159,7 +159,7 @@ TEST(RegistryUpdate, SendsOnlyTheGivenFields) {
         auto& gateway = harness.addGateway();
         EXPECT_CALL(gateway, listProjects()).WillOnce(Return(projects()));
         EXPECT_CALL(gateway, updateRegistry("p-1", c.update))
-            .WillOnce(Return(port::ApiResult<port::Registry>{registry(), "{}"}));
+            .WillOnce(Return(records::ApiResult<records::Registry>{registry(), "{}"}));
         const auto result = harness.run(with({"registry", "update", "web", "--quiet"}, c.options));
         EXPECT_EQ(result.failure, "") << c.name;
         EXPECT_EQ(result.out, "reg-1\n") << c.name;
@@ -189,7 +189,7 @@ TEST(RegistryOptions, InvalidValuesFailBeforeAnyServiceCall) {
     }
 }
 
-port::RegistryCleanupResult cleanupResult(bool applied) {
+records::RegistryCleanupResult cleanupResult(bool applied) {
     return {applied,
             3000,
             1000,
@@ -274,7 +274,7 @@ TEST(RegistryCleanup, DryRunAsksNothingAndApplyConfirms) {
         EXPECT_CALL(gateway, listProjects()).WillOnce(Return(projects()));
         if (c.apply) {
             EXPECT_CALL(gateway, cleanupRegistry("p-1", c.keep, *c.apply))
-                .WillOnce(Return(port::ApiResult<port::RegistryCleanupResult>{
+                .WillOnce(Return(records::ApiResult<records::RegistryCleanupResult>{
                     cleanupResult(*c.apply), "{\"dry\":1}"}));
         }
         const auto result = harness.run(with({"registry", "cleanup", "web"}, c.extra), c.input);
@@ -285,7 +285,7 @@ TEST(RegistryCleanup, DryRunAsksNothingAndApplyConfirms) {
 }
 
 TEST(RegistryRepositories, OneRowPerArtifact) {
-    const std::vector<port::RegistryRepository> repositories = {
+    const std::vector<records::RegistryRepository> repositories = {
         {"ada/web",
          "api",
          {{"sha256:aa", "v1", "m", 10, "2026-01-01"}, {"sha256:bb", "", "m", 20, ""}}},
@@ -307,8 +307,8 @@ TEST(RegistryRepositories, OneRowPerArtifact) {
         auto& gateway = harness.addGateway();
         EXPECT_CALL(gateway, listProjects()).WillOnce(Return(projects()));
         EXPECT_CALL(gateway, listRegistryRepositories("p-1"))
-            .WillOnce(
-                Return(port::ApiResult<std::vector<port::RegistryRepository>>{repositories, "[]"}));
+            .WillOnce(Return(
+                records::ApiResult<std::vector<records::RegistryRepository>>{repositories, "[]"}));
         EXPECT_EQ(harness.run(with({"registry", "repositories", "web"}, c.extra)).out, c.out);
     }
 }
@@ -346,8 +346,8 @@ TEST(RegistryDisable, ConfirmsThenRequests) {
     }
 }
 
-port::RegistryToken token(std::string id, std::string name) {
-    port::RegistryToken t;
+records::RegistryToken token(std::string id, std::string name) {
+    records::RegistryToken t;
     t.id = std::move(id);
     t.name = std::move(name);
     t.prefix = "vrt_ab";
@@ -364,8 +364,8 @@ TEST(RegistryTokenList, PrintsDashesForAbsentDates) {
     auto& gateway = harness.addGateway();
     EXPECT_CALL(gateway, listProjects()).WillOnce(Return(projects()));
     EXPECT_CALL(gateway, listRegistryTokens("p-1"))
-        .WillOnce(Return(
-            port::ApiResult<std::vector<port::RegistryToken>>{{token("t-1", "ci"), used}, "[]"}));
+        .WillOnce(Return(records::ApiResult<std::vector<records::RegistryToken>>{
+            {token("t-1", "ci"), used}, "[]"}));
     EXPECT_EQ(harness.run({"registry", "token", "list", "web"}).out,
               "ID   NAME    PREFIX  PERMISSIONS  EXPIRES     REVOKED  LAST USED   \n"
               "t-1  ci      vrt_ab  PULL,PUSH    -           -        -           \n"
@@ -394,10 +394,10 @@ TEST(RegistryTokenCreate, ShowsTheSecretOnceAndOnlyOnStdout) {
         EXPECT_CALL(gateway, listProjects()).WillOnce(Return(projects()));
         auto created = token("t-1", "ci");
         created.secret = "vrt_ab_s3cret";
-        const port::RegistryTokenDraft draft{"ci", {"PULL", "PUSH"}, "2027-01-01T00:00:00Z"};
+        const records::RegistryTokenDraft draft{"ci", {"PULL", "PUSH"}, "2027-01-01T00:00:00Z"};
         EXPECT_CALL(gateway, createRegistryToken("p-1", draft))
-            .WillOnce(Return(
-                port::ApiResult<port::RegistryToken>{created, "{\"secret\":\"vrt_ab_s3cret\"}"}));
+            .WillOnce(Return(records::ApiResult<records::RegistryToken>{
+                created, "{\"secret\":\"vrt_ab_s3cret\"}"}));
         const auto result =
             harness.run(with({"registry", "token", "create", "web", "ci", "--permissions",
                               "pull,push,PULL", "--expires-at", "2027-01-01T00:00:00Z"},
@@ -414,9 +414,9 @@ TEST(RegistryTokenCreate, WithoutSecretQuietPrintsTheId) {
     signIn(harness);
     auto& gateway = harness.addGateway();
     EXPECT_CALL(gateway, listProjects()).WillOnce(Return(projects()));
-    EXPECT_CALL(gateway,
-                createRegistryToken("p-1", port::RegistryTokenDraft{"ci", {"PUSH"}, std::nullopt}))
-        .WillOnce(Return(port::ApiResult<port::RegistryToken>{token("t-1", "ci"), "{}"}));
+    EXPECT_CALL(gateway, createRegistryToken(
+                             "p-1", records::RegistryTokenDraft{"ci", {"PUSH"}, std::nullopt}))
+        .WillOnce(Return(records::ApiResult<records::RegistryToken>{token("t-1", "ci"), "{}"}));
     EXPECT_EQ(
         harness
             .run({"registry", "token", "create", "web", "ci", "--permissions", "push", "--quiet"})
@@ -452,7 +452,7 @@ TEST(RegistryTokenRevoke, ResolvesTheTokenThenConfirms) {
         auto& gateway = harness.addGateway();
         EXPECT_CALL(gateway, listProjects()).WillOnce(Return(projects()));
         EXPECT_CALL(gateway, listRegistryTokens("p-1"))
-            .WillOnce(Return(port::ApiResult<std::vector<port::RegistryToken>>{
+            .WillOnce(Return(records::ApiResult<std::vector<records::RegistryToken>>{
                 {token("t-1", "ci"), token("t-2", "deploy")}, "[]"}));
         if (c.revokes) {
             EXPECT_CALL(gateway, revokeRegistryToken("p-1", "t-1"));

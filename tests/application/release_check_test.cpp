@@ -42,8 +42,8 @@ json manifest(std::string version = "0.2.0") {
 /// Runs the check against a server answering `body` with `statusCode`.
 class ReleaseCheckTest : public ::testing::Test {
   protected:
-    port::ReleaseCheckResult check(const std::string& body, int statusCode = 200,
-                                   std::string_view path = kDefaultManifestPath) {
+    records::ReleaseCheckResult check(const std::string& body, int statusCode = 200,
+                                      std::string_view path = kDefaultManifestPath) {
         script->stubs.push_back(
             {port::HttpMethod::GET, std::string(path), replyWith(statusCode, body)});
         FakeHttpTransport transport(script);
@@ -59,9 +59,9 @@ TEST_F(ReleaseCheckTest, ReportsANewerReleaseWithItsArtifact) {
     document["artifacts"][1]["signatureUrl"] = "https://releases.velmora.test/velm.sig";
     document["artifacts"][1]["sbomUrl"] = "";
     document["unknownKey"] = {1, 2};
-    const port::ReleaseCheckResult result = check(document.dump());
+    const records::ReleaseCheckResult result = check(document.dump());
 
-    const port::ReleaseCheckResult expected{
+    const records::ReleaseCheckResult expected{
         .currentVersion = "0.1.1",
         .latestVersion = "0.2.0",
         .publishedAt = "2026-12-01T10:00:00Z",

@@ -21,7 +21,7 @@ constexpr char kDefinition[] =
     R"({"description":"Ships","permissions":["project.read","project.write","project.read"],)"
     R"("assignableScopeTypes":["project"]})";
 
-const port::RoleDraft kExpectedDraft{
+const records::RoleDraft kExpectedDraft{
     "", "Ships", {"project.read", "project.write"}, {"PROJECT"}, std::nullopt};
 
 struct RoleFixture {
@@ -92,7 +92,7 @@ TEST(RoleShow, ResolvesBySystemCodeAndPrintsDescription) {
     auto role = sampleRole("role-1", "Viewer", "VIEWER");
     role.description = "Reads everything";
     EXPECT_CALL(*f.gateway, getRole("org-1", "role-1"))
-        .WillOnce(Return(port::ApiResult<port::Role>{role, "{}"}));
+        .WillOnce(Return(records::ApiResult<records::Role>{role, "{}"}));
     EXPECT_EQ(f.harness.run({"role", "show", "VIEWER", "--organization", "acme"}).out,
               "ID      NAME    KIND    VERSION  PERMISSIONS                 SCOPES   ARCHIVED  \n"
               "role-1  Viewer  SYSTEM  3        project.read,project.write  PROJECT  no        \n"
@@ -122,9 +122,9 @@ TEST(RoleShow, UnknownAmbiguousAndEmptySelectors) {
 TEST(RolePreview, ChecksCatalogueThenPrintsPreview) {
     RoleFixture f;
     f.expectCatalog();
-    port::RolePreview preview{{"project.read", "project.write"}, {"project.list"}, {"PROJECT"}};
+    records::RolePreview preview{{"project.read", "project.write"}, {"project.list"}, {"PROJECT"}};
     EXPECT_CALL(*f.gateway, previewRole("org-1", kExpectedDraft))
-        .WillOnce(Return(port::ApiResult<port::RolePreview>{preview, "{}"}));
+        .WillOnce(Return(records::ApiResult<records::RolePreview>{preview, "{}"}));
     const auto result =
         f.harness.run({"role", "preview", "--organization", "acme", "--file", "-"}, kDefinition);
     EXPECT_EQ(result.out,
@@ -141,16 +141,16 @@ TEST(RolePreview, ChecksCatalogueThenPrintsPreview) {
 
 TEST(RoleCreate, NameFromOperandPreviewThenCreate) {
     RoleFixture f;
-    port::RoleDraft named = kExpectedDraft;
+    records::RoleDraft named = kExpectedDraft;
     named.name = "Shipper";
     {
         InSequence order;
         f.expectCatalog();
         EXPECT_CALL(*f.gateway, previewRole("org-1", named))
-            .WillOnce(Return(port::ApiResult<port::RolePreview>{}));
+            .WillOnce(Return(records::ApiResult<records::RolePreview>{}));
         EXPECT_CALL(*f.gateway, createRole("org-1", named))
-            .WillOnce(Return(port::ApiResult<port::Role>{sampleRole("role-9", "Shipper"),
-                                                         "{\"id\":\"role-9\"}"}));
+            .WillOnce(Return(records::ApiResult<records::Role>{sampleRole("role-9", "Shipper"),
+                                                               "{\"id\":\"role-9\"}"}));
     }
     const auto path = std::filesystem::temp_directory_path() /
                       ("velm-role-" + std::to_string(::getpid()) + ".json");
@@ -203,7 +203,7 @@ TEST(RoleCreate, DefinitionErrors) {
 
 TEST(RoleUpdate, FillsNameAndVersionFromCurrentRole) {
     RoleFixture f;
-    port::RoleDraft expected = kExpectedDraft;
+    records::RoleDraft expected = kExpectedDraft;
     expected.name = "Deployer";
     expected.expectedVersion = 3;
     {
@@ -211,10 +211,10 @@ TEST(RoleUpdate, FillsNameAndVersionFromCurrentRole) {
         f.expectRoles();
         f.expectCatalog();
         EXPECT_CALL(*f.gateway, previewRole("org-1", expected))
-            .WillOnce(Return(port::ApiResult<port::RolePreview>{}));
+            .WillOnce(Return(records::ApiResult<records::RolePreview>{}));
         EXPECT_CALL(*f.gateway, updateRole("org-1", "role-2", expected))
-            .WillOnce(Return(
-                port::ApiResult<port::Role>{sampleRole("role-2", "Deployer"), "{\"version\":4}"}));
+            .WillOnce(Return(records::ApiResult<records::Role>{sampleRole("role-2", "Deployer"),
+                                                               "{\"version\":4}"}));
     }
     std::string definition = kDefinition;
     definition.insert(1, R"("expectedVersion":null,)");
@@ -231,7 +231,8 @@ TEST(RoleDuplicate, SendsNameAndDescription) {
         f.expectRoles();
         EXPECT_CALL(*f.gateway,
                     duplicateRole("org-1", "role-1", "Viewer 2", withDescription ? "copy" : ""))
-            .WillOnce(Return(port::ApiResult<port::Role>{sampleRole("role-5", "Viewer 2"), "{}"}));
+            .WillOnce(
+                Return(records::ApiResult<records::Role>{sampleRole("role-5", "Viewer 2"), "{}"}));
         std::vector<std::string_view> arguments = {
             "role", "duplicate", "Viewer", "Viewer 2", "--organization", "acme", "--quiet"};
         if (withDescription) {

@@ -19,9 +19,9 @@ void signIn(ApplicationHarness& harness) {
     harness.credentials.tokens["default"] = "tok-access-1";
 }
 
-port::Execution execution(std::string id, std::string status,
-                          std::optional<std::int32_t> number = std::nullopt) {
-    port::Execution run;
+records::Execution execution(std::string id, std::string status,
+                             std::optional<std::int32_t> number = std::nullopt) {
+    records::Execution run;
     run.id = std::move(id);
     run.pipelineId = "pl-1";
     run.pipelineName = "build";
@@ -31,27 +31,27 @@ port::Execution execution(std::string id, std::string status,
     return run;
 }
 
-port::ApiResult<std::vector<port::Execution>> recentRuns() {
-    port::Execution unnamed = execution("ex-2", "RUNNING");
+records::ApiResult<std::vector<records::Execution>> recentRuns() {
+    records::Execution unnamed = execution("ex-2", "RUNNING");
     unnamed.pipelineName = "";
     unnamed.startedAt = "";
     unnamed.completedAt = "";
-    port::Execution done = execution("ex-1", "FAILED", 7);
+    records::Execution done = execution("ex-1", "FAILED", 7);
     done.completedAt = "2026-12-01T10:05:00Z";
     done.errorMessage = "step 2 failed";
     return {{unnamed, done}, R"([{"id":"ex-2","extra":true},{"id":"ex-1"}])"};
 }
 
-port::ApiResult<port::Execution> runReply(std::string status) {
+records::ApiResult<records::Execution> runReply(std::string status) {
     return {execution("ex-2", status, 3), R"({"id":"ex-2","status":")" + status + "\"}"};
 }
 
-port::ExecutionLogEntry logEntry(std::string name, std::string message) {
+records::ExecutionLogEntry logEntry(std::string name, std::string message) {
     return {std::move(name), "SHELL", std::move(message), "10:00:0" + std::to_string(0)};
 }
 
-port::ApiResult<std::vector<port::ExecutionLogEntry>> logs(std::size_t count) {
-    const std::vector<port::ExecutionLogEntry> all = {
+records::ApiResult<std::vector<records::ExecutionLogEntry>> logs(std::size_t count) {
+    const std::vector<records::ExecutionLogEntry> all = {
         logEntry("checkout", "cloning"), logEntry("", "make all"), logEntry("test", "42 passed")};
     return {{all.begin(), all.begin() + static_cast<std::ptrdiff_t>(count)},
             "[" + std::to_string(count) + " entries]"};
@@ -100,24 +100,24 @@ TEST(RunList, PipelineOptionListsThatPipelinesRuns) {
     ApplicationHarness harness;
     signIn(harness);
     auto& gateway = harness.addGateway();
-    port::Pipeline build;
+    records::Pipeline build;
     build.id = "pl-1";
     build.name = "build";
-    port::Pipeline deploy;
+    records::Pipeline deploy;
     deploy.id = "pl-9";
     deploy.name = "deploy";
     EXPECT_CALL(gateway, listPipelines())
         .WillRepeatedly(
-            Return(port::ApiResult<std::vector<port::Pipeline>>{{build, deploy}, "[]"}));
+            Return(records::ApiResult<std::vector<records::Pipeline>>{{build, deploy}, "[]"}));
     EXPECT_CALL(gateway, listPipelineExecutions("pl-9"))
-        .WillOnce(Return(port::ApiResult<std::vector<port::Execution>>{{}, "[]"}));
+        .WillOnce(Return(records::ApiResult<std::vector<records::Execution>>{{}, "[]"}));
     const auto result = harness.run({"run", "list", "--pipeline", "deploy", "--output", "json"});
     EXPECT_EQ(result.out, "[]\n");
 
     ApplicationHarness missing;
     signIn(missing);
     EXPECT_CALL(missing.addGateway(), listPipelines())
-        .WillOnce(Return(port::ApiResult<std::vector<port::Pipeline>>{{build}, "[]"}));
+        .WillOnce(Return(records::ApiResult<std::vector<records::Pipeline>>{{build}, "[]"}));
     const auto failed = missing.run({"run", "list", "--pipeline", "Build"});
     EXPECT_EQ(failed.failureKind, "invalid_argument");
     EXPECT_EQ(failed.failure, "pipeline not found: Build");
@@ -313,7 +313,7 @@ TEST(RunFinalStatus, ExactAndCaseSensitive) {
 }
 
 TEST(RunReports, PrintsReportsInEveryMode) {
-    port::TestReport unit;
+    records::TestReport unit;
     unit.id = "tr-1";
     unit.actionId = "act-1";
     unit.actionName = "unit tests";
@@ -323,12 +323,12 @@ TEST(RunReports, PrintsReportsInEveryMode) {
     unit.errors = 0;
     unit.skipped = 2;
     unit.durationSeconds = 12.5;
-    port::TestReport unnamed = unit;
+    records::TestReport unnamed = unit;
     unnamed.id = "tr-2";
     unnamed.actionName = "";
     unnamed.durationSeconds = 0.0000004;
-    const port::ApiResult<std::vector<port::TestReport>> reply{{unit, unnamed},
-                                                               R"([{"id":"tr-1"}])"};
+    const records::ApiResult<std::vector<records::TestReport>> reply{{unit, unnamed},
+                                                                     R"([{"id":"tr-1"}])"};
     struct Case {
         const char* name;
         std::vector<std::string_view> extra;
@@ -395,12 +395,12 @@ TEST(RunSelection, WorkspaceOptionChoosesTheWorkspaceFirst) {
     ApplicationHarness harness;
     harness.addProfile("default", "https://api.velmora.test");
     harness.credentials.tokens["default"] = "tok-access-1";
-    port::Workspace acme;
+    records::Workspace acme;
     acme.id = "ws-acme";
     acme.slug = "acme";
     acme.name = "Acme";
     EXPECT_CALL(harness.addGateway(), listWorkspaces())
-        .WillOnce(Return(port::ApiResult<std::vector<port::Workspace>>{{acme}, "[]"}));
+        .WillOnce(Return(records::ApiResult<std::vector<records::Workspace>>{{acme}, "[]"}));
     auto& gateway = harness.addGateway();
     EXPECT_CALL(gateway, listExecutions()).WillOnce(Return(recentRuns()));
     EXPECT_CALL(gateway, getExecution("ex-2")).WillOnce(Return(runReply("RUNNING")));

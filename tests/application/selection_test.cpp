@@ -23,16 +23,16 @@ std::string selectionError(const std::vector<Record>& records, std::string_view 
     return "selected";
 }
 
-port::Team team(std::string id, std::string name, std::string slug) {
-    port::Team record;
+records::Team team(std::string id, std::string name, std::string slug) {
+    records::Team record;
     record.id = std::move(id);
     record.name = std::move(name);
     record.slug = std::move(slug);
     return record;
 }
 
-port::Workspace workspace(std::string id, std::string name, std::string slug) {
-    port::Workspace record;
+records::Workspace workspace(std::string id, std::string name, std::string slug) {
+    records::Workspace record;
     record.id = std::move(id);
     record.name = std::move(name);
     record.slug = std::move(slug);
@@ -47,14 +47,14 @@ Record withId(std::string id, std::string name = "") {
     return record;
 }
 
-port::Execution run(std::string id) {
-    port::Execution record;
+records::Execution run(std::string id) {
+    records::Execution record;
     record.id = std::move(id);
     return record;
 }
 
 TEST(SelectOne, MatchesAnyKeyFieldExactly) {
-    const std::vector<port::Team> teams = {
+    const std::vector<records::Team> teams = {
         team("t-1", "Platform", "platform"),
         team("t-2", "Web", "web-team"),
     };
@@ -66,7 +66,7 @@ TEST(SelectOne, MatchesAnyKeyFieldExactly) {
 }
 
 TEST(SelectOne, TwoMatchesAreAmbiguousEvenAcrossFields) {
-    const std::vector<port::Workspace> workspaces = {
+    const std::vector<records::Workspace> workspaces = {
         workspace("w-1", "Acme", "acme-1"),
         workspace("w-2", "Other", "Acme"),
     };
@@ -76,32 +76,32 @@ TEST(SelectOne, TwoMatchesAreAmbiguousEvenAcrossFields) {
 }
 
 TEST(SelectOne, KeyFieldsOfEachKind) {
-    port::TeamMember member;
+    records::TeamMember member;
     member.userId = "u-1";
     member.name = "Ada";
     member.email = "ada@x.test";
     member.handle = "ada";
-    const std::vector<port::TeamMember> members = {member};
+    const std::vector<records::TeamMember> members = {member};
     for (const char* selector : {"u-1", "Ada", "ada@x.test", "ada"}) {
         EXPECT_EQ(selectOne(members, selector, "team member").userId, "u-1") << selector;
     }
-    auto target = withId<port::DeploymentTarget>("d-1", "Prod");
+    auto target = withId<records::DeploymentTarget>("d-1", "Prod");
     target.referenceName = "prod-eu";
-    const std::vector<port::DeploymentTarget> targets = {target};
+    const std::vector<records::DeploymentTarget> targets = {target};
     EXPECT_EQ(selectOne(targets, "prod-eu", "deployment target").id, "d-1");
-    port::Action action;
+    records::Action action;
     action.code = "checkout";
     action.displayName = "Checkout";
-    const std::vector<port::Action> actions = {action};
+    const std::vector<records::Action> actions = {action};
     EXPECT_EQ(selectOne(actions, "Checkout", "action").code, "checkout");
     EXPECT_EQ(selectionError(actions, "", "action"), "action not found: ");
-    const std::vector<port::Project> projects = {withId<port::Project>("p-1", "web")};
+    const std::vector<records::Project> projects = {withId<records::Project>("p-1", "web")};
     EXPECT_EQ(selectionError(projects, "p", "project"), "project not found: p");
 }
 
 TEST(SelectOne, RunsAreNamedByIdentifierAndAnEmptySelectorMatchesAll) {
-    const std::vector<port::Execution> one = {run("r-1")};
-    const std::vector<port::Execution> two = {run("r-1"), run("r-2")};
+    const std::vector<records::Execution> one = {run("r-1")};
+    const std::vector<records::Execution> two = {run("r-1"), run("r-2")};
     EXPECT_EQ(selectOne(one, "", "run").id, "r-1");
     EXPECT_EQ(selectOne(two, "r-2", "run").id, "r-2");
     EXPECT_EQ(selectionError(two, "", "run"), "run name is ambiguous; use its ID: ");
@@ -110,20 +110,21 @@ TEST(SelectOne, RunsAreNamedByIdentifierAndAnEmptySelectorMatchesAll) {
 
 TEST(TypedSelectors, ListAndSelectWithTheirLabels) {
     testing::MockVelmoraGateway gateway;
-    auto organization = withId<port::Organization>("o-1", "Acme");
+    auto organization = withId<records::Organization>("o-1", "Acme");
     organization.slug = "acme";
     EXPECT_CALL(gateway, listOrganizations())
-        .WillOnce(Return(port::ApiResult<std::vector<port::Organization>>{{organization}, "[]"}));
+        .WillOnce(
+            Return(records::ApiResult<std::vector<records::Organization>>{{organization}, "[]"}));
     EXPECT_EQ(resolveOrganization(gateway, "acme").id, "o-1");
 
     EXPECT_CALL(gateway, listPipelines())
-        .WillOnce(Return(port::ApiResult<std::vector<port::Pipeline>>{{}, "[]"}));
+        .WillOnce(Return(records::ApiResult<std::vector<records::Pipeline>>{{}, "[]"}));
     EXPECT_CALL(gateway, listProjects())
-        .WillOnce(Return(port::ApiResult<std::vector<port::Project>>{{}, "[]"}));
+        .WillOnce(Return(records::ApiResult<std::vector<records::Project>>{{}, "[]"}));
     EXPECT_CALL(gateway, listSecretGroups())
-        .WillOnce(Return(port::ApiResult<std::vector<port::SecretGroup>>{{}, "[]"}));
+        .WillOnce(Return(records::ApiResult<std::vector<records::SecretGroup>>{{}, "[]"}));
     EXPECT_CALL(gateway, listVariableGroups())
-        .WillOnce(Return(port::ApiResult<std::vector<port::VariableGroup>>{{}, "[]"}));
+        .WillOnce(Return(records::ApiResult<std::vector<records::VariableGroup>>{{}, "[]"}));
     const auto errorOf = [](auto call) {
         try {
             call();

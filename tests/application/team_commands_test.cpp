@@ -14,21 +14,21 @@ using ::testing::InSequence;
 using testing::MockVelmoraGateway;
 using ::testing::Return;
 
-port::ApiResult<std::vector<port::Organization>> organizations() {
+records::ApiResult<std::vector<records::Organization>> organizations() {
     return {{{"org-1", "Acme", "acme", false, "ADMIN", "", ""}}, "[]"};
 }
 
-port::ApiResult<std::vector<port::Team>> teams() {
+records::ApiResult<std::vector<records::Team>> teams() {
     return {{{"team-1", "org-1", "Core", "core", 3, "", ""},
              {"team-2", "org-1", "Web", "web", 0, "", ""}},
             R"([{"id":"team-1"},{"id":"team-2"}])"};
 }
 
-port::ApiResult<port::Team> core(std::string name = "Core") {
+records::ApiResult<records::Team> core(std::string name = "Core") {
     return {{"team-1", "org-1", name, "core", 3, "", ""}, R"({"id":"team-1"})"};
 }
 
-port::ApiResult<std::vector<port::TeamMember>> members() {
+records::ApiResult<std::vector<records::TeamMember>> members() {
     return {{{"u-1", "Ada Lovelace", "ada@example.com", "ada", "2026-03-01T10:00:00Z"},
              {"u-2", "Grace Hopper", "grace@example.com", "grace", "2026-03-02T10:00:00Z"}},
             R"([{"userId":"u-1"},{"userId":"u-2"}])"};
@@ -166,8 +166,8 @@ TEST(TeamMemberList, PrintsTheMembers) {
 TEST(TeamMemberAdd, AddsByEmail) {
     ApplicationHarness harness;
     EXPECT_CALL(teamGateway(harness), addTeamMember("org-1", "team-1", "ada@example.com"))
-        .WillOnce(
-            Return(port::ApiResult<port::TeamMember>{members().value[0], R"({"userId":"u-1"})"}));
+        .WillOnce(Return(
+            records::ApiResult<records::TeamMember>{members().value[0], R"({"userId":"u-1"})"}));
     const auto result = harness.run({"team", "member", "add", "team-1", "--organization", "acme",
                                      "--email", "ada@example.com"});
     EXPECT_EQ(result.status, 0) << result.failure;

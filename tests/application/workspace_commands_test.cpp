@@ -16,7 +16,7 @@ using ::testing::Throw;
 const std::string kListJson =
     R"({"items":[{"id":"ws-1","name":"Acme","slug":"acme"},{"id":"ws-2","name":"Ada","slug":"ada"}]})";
 
-port::ApiResult<std::vector<port::Workspace>> twoWorkspaces() {
+records::ApiResult<std::vector<records::Workspace>> twoWorkspaces() {
     return {{{"ws-1", "Acme", "acme", false, "OWNER"}, {"ws-2", "Ada", "ada", true, "MEMBER"}},
             kListJson};
 }
@@ -94,7 +94,7 @@ TEST(WorkspaceCreate, SendsTheSlugOnlyWhenGiven) {
         ApplicationHarness harness;
         signIn(harness);
         EXPECT_CALL(harness.addGateway(), createWorkspace("demo", c.slug))
-            .WillOnce(Return(port::ApiResult<port::Workspace>{
+            .WillOnce(Return(records::ApiResult<records::Workspace>{
                 {"ws-9", "demo", "demo-1", false, "OWNER"}, created}));
         const auto result = harness.run(c.arguments);
         EXPECT_EQ(result.status, 0) << c.name << result.failure;
@@ -141,7 +141,7 @@ TEST(WorkspaceUse, FailuresLeaveTheProfileUnchanged) {
     ApplicationHarness ambiguous;
     signIn(ambiguous);
     EXPECT_CALL(ambiguous.addGateway(), listWorkspaces())
-        .WillOnce(Return(port::ApiResult<std::vector<port::Workspace>>{
+        .WillOnce(Return(records::ApiResult<std::vector<records::Workspace>>{
             {{"ws-1", "Acme", "acme", false, "OWNER"}, {"ws-2", "Other", "Acme", false, "OWNER"}},
             "[]"}));
     EXPECT_EQ(ambiguous.run({"workspace", "use", "Acme"}).failure,
@@ -198,7 +198,7 @@ TEST(WorkspaceRename, RenamesTheSelectedWorkspace) {
     MockVelmoraGateway& gateway = harness.addGateway();
     EXPECT_CALL(gateway, listWorkspaces()).WillOnce(Return(twoWorkspaces()));
     EXPECT_CALL(gateway, renameWorkspace("ws-1", "Acme Corp"))
-        .WillOnce(Return(port::ApiResult<port::Workspace>{
+        .WillOnce(Return(records::ApiResult<records::Workspace>{
             {"ws-1", "Acme Corp", "acme", false, "OWNER"}, R"({"id":"ws-1"})"}));
     const auto result = harness.run({"workspace", "rename", "acme", "Acme Corp"});
     EXPECT_EQ(result.status, 0) << result.failure;

@@ -411,7 +411,7 @@ TEST(ParseCommandLineRobustness, RandomCommandLinesParseOrFailAsUsageErrors) {
         }
         try {
             const ParsedCommand command = parseCommandLine(arguments);
-            EXPECT_LT(static_cast<std::size_t>(command.id), commandCount);
+            EXPECT_LT(static_cast<std::size_t>(command.id), application::commandCount);
             ++parsed;
         } catch (const std::invalid_argument&) {
             ++rejected;

@@ -5,13 +5,15 @@
 #include <stdexcept>
 #include <string>
 
-#include "config/profile_service.hpp"
+#include "application/profile_service.hpp"
 #include "config/support/config_sandbox.hpp"
 #include "infrastructure/config/file_credential_store.hpp"
 #include "infrastructure/config/file_profile_repository.hpp"
 
 namespace velmora::velm::config {
 namespace {
+
+using application::ProfileService;
 
 using Optional = std::optional<std::string>;
 

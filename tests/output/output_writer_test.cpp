@@ -7,16 +7,13 @@
 namespace velmora::velm::output {
 namespace {
 
-cli::ParsedCommand commandWith(cli::OutputFormat format, bool quiet) {
-    cli::ParsedCommand command;
-    command.outputFormat = format;
-    if (quiet) command.flags.insert("quiet");
-    return command;
+OutputMode commandWith(OutputFormat format, bool quiet) {
+    return {format, quiet};
 }
 
 struct ModeCase {
     const char* name;
-    cli::OutputFormat format;
+    OutputFormat format;
     bool quiet;
     bool isJson;
     bool isQuiet;
@@ -28,7 +25,7 @@ class OutputWriterModes : public ::testing::TestWithParam<ModeCase> {};
 
 TEST_P(OutputWriterModes, FollowTheModePrecedence) {
     const ModeCase& c = GetParam();
-    const cli::ParsedCommand command = commandWith(c.format, c.quiet);
+    const OutputMode command = commandWith(c.format, c.quiet);
     std::ostringstream out;
     const OutputWriter writer(command, out);
     EXPECT_EQ(writer.isJson(), c.isJson);
@@ -48,12 +45,12 @@ TEST_P(OutputWriterModes, FollowTheModePrecedence) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OutputWriterModes,
-    ::testing::Values(ModeCase{"Table", cli::OutputFormat::Table, false, false, false,
+    ::testing::Values(ModeCase{"Table", OutputFormat::Table, false, false, false,
                                "Secret-group deletion cancelled\n", "Deleted secret group sg-1\n"},
-                      ModeCase{"Quiet", cli::OutputFormat::Table, true, false, true, "", ""},
-                      ModeCase{"Json", cli::OutputFormat::Json, false, true, false, "",
+                      ModeCase{"Quiet", OutputFormat::Table, true, false, true, "", ""},
+                      ModeCase{"Json", OutputFormat::Json, false, true, false, "",
                                "{\"deleted\":true,\"id\":\"sg-1\"}\n"},
-                      ModeCase{"JsonWinsOverQuiet", cli::OutputFormat::Json, true, true, true, "",
+                      ModeCase{"JsonWinsOverQuiet", OutputFormat::Json, true, true, true, "",
                                "{\"deleted\":true,\"id\":\"sg-1\"}\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -68,7 +65,7 @@ class OutputWriterJson : public ::testing::TestWithParam<WriteJsonCase> {};
 TEST_P(OutputWriterJson, EndsTheDocumentWithOneNewline) {
     std::ostringstream out;
     // writeJson writes in every mode; callers decide when to use it.
-    const OutputWriter writer(commandWith(cli::OutputFormat::Table, true), out);
+    const OutputWriter writer(commandWith(OutputFormat::Table, true), out);
     writer.writeJson(GetParam().text);
     EXPECT_EQ(out.str(), GetParam().expected);
 }
@@ -84,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(OutputWriter, PrintTableWritesInEveryMode) {
     std::ostringstream out;
-    const OutputWriter writer(commandWith(cli::OutputFormat::Json, false), out);
+    const OutputWriter writer(commandWith(OutputFormat::Json, false), out);
     writer.printTable({"CODE", "NAME"}, {{"a", "bb"}, {"ccc", "d"}});
     EXPECT_EQ(out.str(), "CODE  NAME  \na     bb    \nccc   d     \n");
 }

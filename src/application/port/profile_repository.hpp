@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "application/port/profile.hpp"
+#include "records/profile.hpp"
 
 namespace velmora::velm::application::port {
 
@@ -14,11 +14,11 @@ class ProfileRepository {
     virtual ~ProfileRepository() = default;
 
     /// All profiles in stored order.
-    virtual std::vector<Profile> listProfiles() const = 0;
+    virtual std::vector<records::Profile> listProfiles() const = 0;
     /// The first profile with exactly this name.
-    virtual std::optional<Profile> findProfile(const std::string& name) const = 0;
+    virtual std::optional<records::Profile> findProfile(const std::string& name) const = 0;
     /// Inserts the profile or replaces the stored one of the same name.
-    virtual void saveProfile(const Profile& profile) = 0;
+    virtual void saveProfile(const records::Profile& profile) = 0;
     /// Throws std::invalid_argument "profile not found: <name>" when nothing is removed.
     virtual void deleteProfile(const std::string& name) = 0;
     virtual std::optional<std::string> activeProfileName() const = 0;

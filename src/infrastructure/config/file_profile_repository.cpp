@@ -11,8 +11,8 @@
 namespace velmora::velm::infrastructure::config {
 namespace {
 
-using application::port::Profile;
 using nlohmann::json;
+using records::Profile;
 
 const json& emptyDocument() {
     static const json document = {{"activeProfile", nullptr}, {"profiles", json::array()}};

@@ -16,9 +16,9 @@ class FileProfileRepository final : public application::port::ProfileRepository 
 
     const std::filesystem::path& file() const noexcept { return file_; }
 
-    std::vector<application::port::Profile> listProfiles() const override;
-    std::optional<application::port::Profile> findProfile(const std::string& name) const override;
-    void saveProfile(const application::port::Profile& profile) override;
+    std::vector<records::Profile> listProfiles() const override;
+    std::optional<records::Profile> findProfile(const std::string& name) const override;
+    void saveProfile(const records::Profile& profile) override;
     void deleteProfile(const std::string& name) override;
     std::optional<std::string> activeProfileName() const override;
     void setActiveProfile(const std::string& name) override;

@@ -2,21 +2,21 @@
 
 #include <nlohmann/json.hpp>
 
-#include "application/port/records/access.hpp"
+#include "records/access.hpp"
 
 namespace velmora::velm::infrastructure::http {
 
-application::port::PermissionDefinition decodePermissionDefinition(const nlohmann::json& value);
-application::port::AuthorizationCatalog decodeAuthorizationCatalog(const nlohmann::json& value);
-application::port::AuthorizationDecision decodeAuthorizationDecision(const nlohmann::json& value);
-application::port::Capabilities decodeCapabilities(const nlohmann::json& value);
-application::port::EffectivePermissions decodeEffectivePermissions(const nlohmann::json& value);
-application::port::Role decodeRole(const nlohmann::json& value);
-application::port::RolePreview decodeRolePreview(const nlohmann::json& value);
-application::port::Grant decodeGrant(const nlohmann::json& value);
-application::port::Principal decodePrincipal(const nlohmann::json& value);
+records::PermissionDefinition decodePermissionDefinition(const nlohmann::json& value);
+records::AuthorizationCatalog decodeAuthorizationCatalog(const nlohmann::json& value);
+records::AuthorizationDecision decodeAuthorizationDecision(const nlohmann::json& value);
+records::Capabilities decodeCapabilities(const nlohmann::json& value);
+records::EffectivePermissions decodeEffectivePermissions(const nlohmann::json& value);
+records::Role decodeRole(const nlohmann::json& value);
+records::RolePreview decodeRolePreview(const nlohmann::json& value);
+records::Grant decodeGrant(const nlohmann::json& value);
+records::Principal decodePrincipal(const nlohmann::json& value);
 
-nlohmann::json encodeRoleDraft(const application::port::RoleDraft& draft);
-nlohmann::json encodeGrantDraft(const application::port::GrantDraft& draft);
+nlohmann::json encodeRoleDraft(const records::RoleDraft& draft);
+nlohmann::json encodeGrantDraft(const records::GrantDraft& draft);
 
 }  // namespace velmora::velm::infrastructure::http

@@ -4,7 +4,8 @@
 
 namespace velmora::velm::infrastructure::http {
 
-using namespace application::port;
+
+using namespace records;
 
 User decodeUser(const json& value) {
     return User{

@@ -2,18 +2,17 @@
 
 #include <nlohmann/json.hpp>
 
-#include "application/port/records/auth.hpp"
+#include "records/auth.hpp"
 
 namespace velmora::velm::infrastructure::http {
 
-application::port::User decodeUser(const nlohmann::json& value);
+records::User decodeUser(const nlohmann::json& value);
 /// The user from the top level and the token from its "velmora-token" member (possibly empty).
-application::port::AuthSession decodeAuthSession(const nlohmann::json& value);
-application::port::BrowserLoginChallenge decodeBrowserLoginChallenge(const nlohmann::json& value);
-application::port::BrowserLoginPollResult decodeBrowserLoginPollResult(const nlohmann::json& value);
+records::AuthSession decodeAuthSession(const nlohmann::json& value);
+records::BrowserLoginChallenge decodeBrowserLoginChallenge(const nlohmann::json& value);
+records::BrowserLoginPollResult decodeBrowserLoginPollResult(const nlohmann::json& value);
 
-nlohmann::json encodeSignupRequest(const application::port::SignupRequest& request);
-nlohmann::json encodeBrowserLoginTokenRequest(
-    const application::port::BrowserLoginTokenRequest& request);
+nlohmann::json encodeSignupRequest(const records::SignupRequest& request);
+nlohmann::json encodeBrowserLoginTokenRequest(const records::BrowserLoginTokenRequest& request);
 
 }  // namespace velmora::velm::infrastructure::http

@@ -2,16 +2,16 @@
 
 #include <nlohmann/json.hpp>
 
-#include "application/port/records/dashboard.hpp"
-#include "application/port/records/execution.hpp"
+#include "records/dashboard.hpp"
+#include "records/execution.hpp"
 
 namespace velmora::velm::infrastructure::http {
 
-application::port::Execution decodeExecution(const nlohmann::json& value);
-application::port::ExecutionLogEntry decodeExecutionLogEntry(const nlohmann::json& value);
-application::port::TestReport decodeTestReport(const nlohmann::json& value);
-application::port::DashboardStats decodeDashboardStats(const nlohmann::json& value);
-application::port::RecentActivity decodeRecentActivity(const nlohmann::json& value);
-application::port::PipelineStatus decodePipelineStatus(const nlohmann::json& value);
+records::Execution decodeExecution(const nlohmann::json& value);
+records::ExecutionLogEntry decodeExecutionLogEntry(const nlohmann::json& value);
+records::TestReport decodeTestReport(const nlohmann::json& value);
+records::DashboardStats decodeDashboardStats(const nlohmann::json& value);
+records::RecentActivity decodeRecentActivity(const nlohmann::json& value);
+records::PipelineStatus decodePipelineStatus(const nlohmann::json& value);
 
 }  // namespace velmora::velm::infrastructure::http

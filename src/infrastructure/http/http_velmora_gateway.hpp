@@ -25,116 +25,120 @@ class HttpVelmoraGateway final : public port::VelmoraGateway {
                                                std::map<std::string, std::string> headers = {});
 
     // Users and sign-in
-    port::ApiResult<port::AuthSession> login(const std::string& email,
-                                             const std::string& password) override;
-    port::ApiResult<port::BrowserLoginChallenge> requestBrowserLogin(
+    records::ApiResult<records::AuthSession> login(const std::string& email,
+                                                   const std::string& password) override;
+    records::ApiResult<records::BrowserLoginChallenge> requestBrowserLogin(
         const std::string& state, const std::string& codeChallenge) override;
-    port::ApiResult<port::BrowserLoginPollResult> pollBrowserLogin(
-        const port::BrowserLoginTokenRequest& request) override;
-    port::ApiResult<port::AuthSession> signup(const port::SignupRequest& request) override;
-    port::ApiResult<port::User> getCurrentUser() override;
+    records::ApiResult<records::BrowserLoginPollResult> pollBrowserLogin(
+        const records::BrowserLoginTokenRequest& request) override;
+    records::ApiResult<records::AuthSession> signup(const records::SignupRequest& request) override;
+    records::ApiResult<records::User> getCurrentUser() override;
 
     // Workspaces, organizations, teams
-    port::ApiResult<std::vector<port::Workspace>> listWorkspaces() override;
-    port::ApiResult<port::Workspace> createWorkspace(const std::string& name,
-                                                     const std::string& slug) override;
-    port::ApiResult<port::Workspace> renameWorkspace(const std::string& workspaceId,
-                                                     const std::string& name) override;
-    port::ApiResult<std::vector<port::Organization>> listOrganizations() override;
-    port::ApiResult<port::Organization> getOrganization(const std::string& organizationId) override;
-    port::ApiResult<port::Organization> createOrganization(const std::string& name,
+    records::ApiResult<std::vector<records::Workspace>> listWorkspaces() override;
+    records::ApiResult<records::Workspace> createWorkspace(const std::string& name,
                                                            const std::string& slug) override;
-    port::ApiResult<port::Organization> renameOrganization(const std::string& organizationId,
+    records::ApiResult<records::Workspace> renameWorkspace(const std::string& workspaceId,
                                                            const std::string& name) override;
-    port::ApiResult<std::vector<port::Team>> listTeams(const std::string& organizationId) override;
-    port::ApiResult<port::Team> getTeam(const std::string& organizationId,
-                                        const std::string& teamId) override;
-    port::ApiResult<port::Team> createTeam(const std::string& organizationId,
-                                           const std::string& name,
-                                           const std::string& slug) override;
-    port::ApiResult<port::Team> renameTeam(const std::string& organizationId,
-                                           const std::string& teamId,
-                                           const std::string& name) override;
-    port::ApiResult<std::vector<port::TeamMember>> listTeamMembers(
+    records::ApiResult<std::vector<records::Organization>> listOrganizations() override;
+    records::ApiResult<records::Organization> getOrganization(
+        const std::string& organizationId) override;
+    records::ApiResult<records::Organization> createOrganization(const std::string& name,
+                                                                 const std::string& slug) override;
+    records::ApiResult<records::Organization> renameOrganization(const std::string& organizationId,
+                                                                 const std::string& name) override;
+    records::ApiResult<std::vector<records::Team>> listTeams(
+        const std::string& organizationId) override;
+    records::ApiResult<records::Team> getTeam(const std::string& organizationId,
+                                              const std::string& teamId) override;
+    records::ApiResult<records::Team> createTeam(const std::string& organizationId,
+                                                 const std::string& name,
+                                                 const std::string& slug) override;
+    records::ApiResult<records::Team> renameTeam(const std::string& organizationId,
+                                                 const std::string& teamId,
+                                                 const std::string& name) override;
+    records::ApiResult<std::vector<records::TeamMember>> listTeamMembers(
         const std::string& organizationId, const std::string& teamId) override;
-    port::ApiResult<port::TeamMember> addTeamMember(const std::string& organizationId,
-                                                    const std::string& teamId,
-                                                    const std::string& email) override;
+    records::ApiResult<records::TeamMember> addTeamMember(const std::string& organizationId,
+                                                          const std::string& teamId,
+                                                          const std::string& email) override;
     void removeTeamMember(const std::string& organizationId, const std::string& teamId,
                           const std::string& userId) override;
 
     // Access control
-    port::ApiResult<port::AuthorizationCatalog> getAuthorizationCatalog() override;
-    port::ApiResult<port::Capabilities> getCapabilities(const std::string& resourceType,
-                                                        const std::string& resourceId) override;
-    port::ApiResult<port::AuthorizationDecision> getAuthorizationDecision(
+    records::ApiResult<records::AuthorizationCatalog> getAuthorizationCatalog() override;
+    records::ApiResult<records::Capabilities> getCapabilities(
+        const std::string& resourceType, const std::string& resourceId) override;
+    records::ApiResult<records::AuthorizationDecision> getAuthorizationDecision(
         const std::string& permission, const std::string& resourceType,
         const std::string& resourceId) override;
-    port::ApiResult<std::vector<port::Role>> listRoles(const std::string& organizationId) override;
-    port::ApiResult<port::Role> getRole(const std::string& organizationId,
-                                        const std::string& roleId) override;
-    port::ApiResult<port::RolePreview> previewRole(const std::string& organizationId,
-                                                   const port::RoleDraft& draft) override;
-    port::ApiResult<port::Role> createRole(const std::string& organizationId,
-                                           const port::RoleDraft& draft) override;
-    port::ApiResult<port::Role> updateRole(const std::string& organizationId,
-                                           const std::string& roleId,
-                                           const port::RoleDraft& draft) override;
-    port::ApiResult<port::Role> duplicateRole(const std::string& organizationId,
-                                              const std::string& roleId, const std::string& name,
-                                              const std::string& description) override;
+    records::ApiResult<std::vector<records::Role>> listRoles(
+        const std::string& organizationId) override;
+    records::ApiResult<records::Role> getRole(const std::string& organizationId,
+                                              const std::string& roleId) override;
+    records::ApiResult<records::RolePreview> previewRole(const std::string& organizationId,
+                                                         const records::RoleDraft& draft) override;
+    records::ApiResult<records::Role> createRole(const std::string& organizationId,
+                                                 const records::RoleDraft& draft) override;
+    records::ApiResult<records::Role> updateRole(const std::string& organizationId,
+                                                 const std::string& roleId,
+                                                 const records::RoleDraft& draft) override;
+    records::ApiResult<records::Role> duplicateRole(const std::string& organizationId,
+                                                    const std::string& roleId,
+                                                    const std::string& name,
+                                                    const std::string& description) override;
     void deleteRole(const std::string& organizationId, const std::string& roleId) override;
-    port::ApiResult<std::vector<port::Grant>> listGrants(const std::string& organizationId,
-                                                         const std::string& scopeType,
-                                                         const std::string& scopeId) override;
-    port::ApiResult<port::Grant> createGrant(const std::string& organizationId,
-                                             const port::GrantDraft& draft) override;
-    port::ApiResult<port::Grant> updateGrant(const std::string& organizationId,
-                                             const std::string& grantId,
-                                             const port::GrantDraft& draft) override;
+    records::ApiResult<std::vector<records::Grant>> listGrants(const std::string& organizationId,
+                                                               const std::string& scopeType,
+                                                               const std::string& scopeId) override;
+    records::ApiResult<records::Grant> createGrant(const std::string& organizationId,
+                                                   const records::GrantDraft& draft) override;
+    records::ApiResult<records::Grant> updateGrant(const std::string& organizationId,
+                                                   const std::string& grantId,
+                                                   const records::GrantDraft& draft) override;
     void revokeGrant(const std::string& organizationId, const std::string& grantId) override;
-    port::ApiResult<port::EffectivePermissions> getEffectivePermissions(
+    records::ApiResult<records::EffectivePermissions> getEffectivePermissions(
         const std::string& organizationId, const std::string& principalType,
         const std::string& principalId, const std::string& resourceType,
         const std::string& resourceId) override;
-    port::ApiResult<std::vector<port::Principal>> searchPrincipals(
+    records::ApiResult<std::vector<records::Principal>> searchPrincipals(
         const std::string& organizationId, const std::string& query) override;
 
     // Projects, repositories, actions
-    port::ApiResult<std::vector<port::Project>> listProjects() override;
-    port::ApiResult<port::Project> getProject(const std::string& projectId) override;
-    port::ApiResult<port::Project> createProject(const std::string& name,
-                                                 bool gitRepositoryEnabled) override;
-    port::ApiResult<port::Project> updateProject(const std::string& projectId,
-                                                 const port::ProjectUpdate& update) override;
+    records::ApiResult<std::vector<records::Project>> listProjects() override;
+    records::ApiResult<records::Project> getProject(const std::string& projectId) override;
+    records::ApiResult<records::Project> createProject(const std::string& name,
+                                                       bool gitRepositoryEnabled) override;
+    records::ApiResult<records::Project> updateProject(
+        const std::string& projectId, const records::ProjectUpdate& update) override;
     void deleteProject(const std::string& projectId) override;
-    port::ApiResult<port::Project> enableGitRepository(const std::string& projectId) override;
-    port::ApiResult<port::RepositoryTree> listRepositoryTree(const std::string& projectId,
-                                                             const std::string& path) override;
-    port::ApiResult<std::vector<port::Action>> listActions() override;
+    records::ApiResult<records::Project> enableGitRepository(const std::string& projectId) override;
+    records::ApiResult<records::RepositoryTree> listRepositoryTree(
+        const std::string& projectId, const std::string& path) override;
+    records::ApiResult<std::vector<records::Action>> listActions() override;
 
     // Container registry
-    port::ApiResult<port::Registry> getRegistry(const std::string& projectId) override;
-    port::ApiResult<port::Registry> enableRegistry(const std::string& projectId) override;
-    port::ApiResult<port::Registry> updateRegistry(const std::string& projectId,
-                                                   const port::RegistryUpdate& update) override;
-    port::ApiResult<port::RegistryCleanupResult> cleanupRegistry(const std::string& projectId,
-                                                                 std::int32_t keep,
-                                                                 bool apply) override;
-    port::ApiResult<std::vector<port::RegistryRepository>> listRegistryRepositories(
+    records::ApiResult<records::Registry> getRegistry(const std::string& projectId) override;
+    records::ApiResult<records::Registry> enableRegistry(const std::string& projectId) override;
+    records::ApiResult<records::Registry> updateRegistry(
+        const std::string& projectId, const records::RegistryUpdate& update) override;
+    records::ApiResult<records::RegistryCleanupResult> cleanupRegistry(const std::string& projectId,
+                                                                       std::int32_t keep,
+                                                                       bool apply) override;
+    records::ApiResult<std::vector<records::RegistryRepository>> listRegistryRepositories(
         const std::string& projectId) override;
-    port::ApiResult<std::vector<port::RegistryToken>> listRegistryTokens(
+    records::ApiResult<std::vector<records::RegistryToken>> listRegistryTokens(
         const std::string& projectId) override;
-    port::ApiResult<port::RegistryToken> createRegistryToken(
-        const std::string& projectId, const port::RegistryTokenDraft& draft) override;
+    records::ApiResult<records::RegistryToken> createRegistryToken(
+        const std::string& projectId, const records::RegistryTokenDraft& draft) override;
     void revokeRegistryToken(const std::string& projectId, const std::string& tokenId) override;
     void disableRegistry(const std::string& projectId) override;
 
     // Pipelines and pull requests
-    port::ApiResult<std::vector<port::Pipeline>> listPipelines() override;
-    port::ApiResult<port::Pipeline> getPipeline(const std::string& pipelineId) override;
-    port::ApiResult<port::Pipeline> createPipeline(const std::string& name,
-                                                   const std::string& projectId) override;
+    records::ApiResult<std::vector<records::Pipeline>> listPipelines() override;
+    records::ApiResult<records::Pipeline> getPipeline(const std::string& pipelineId) override;
+    records::ApiResult<records::Pipeline> createPipeline(const std::string& name,
+                                                         const std::string& projectId) override;
     void setPipelineSecretGroup(const std::string& pipelineId,
                                 const std::optional<std::string>& secretGroupId) override;
     void setPipelineVariableGroup(const std::string& pipelineId,
@@ -143,81 +147,83 @@ class HttpVelmoraGateway final : public port::VelmoraGateway {
     void setPipelineRunner(const std::string& pipelineId,
                            const std::string& runnerProfileCode) override;
     void deletePipeline(const std::string& pipelineId) override;
-    port::ApiResult<port::SourceValidation> validatePipelineSource(
+    records::ApiResult<records::SourceValidation> validatePipelineSource(
         const std::string& source) override;
-    port::ApiResult<port::PipelineEditorState> getPipelineEditor(
+    records::ApiResult<records::PipelineEditorState> getPipelineEditor(
         const std::string& pipelineId) override;
-    port::ApiResult<port::PullRequest> createPipelinePullRequest(
+    records::ApiResult<records::PullRequest> createPipelinePullRequest(
         const std::string& pipelineId, const std::string& title, const std::string& description,
         const std::string& branch, const std::string& source) override;
-    port::ApiResult<port::PullRequest> updatePipelinePullRequest(
+    records::ApiResult<records::PullRequest> updatePipelinePullRequest(
         const std::string& pipelineId, const std::string& pullRequestId, const std::string& title,
         const std::string& source) override;
-    port::ApiResult<std::vector<port::PullRequest>> listPullRequests(
+    records::ApiResult<std::vector<records::PullRequest>> listPullRequests(
         const std::string& repositoryId, const std::string& status) override;
-    port::ApiResult<port::PullRequestDetail> getPullRequest(
+    records::ApiResult<records::PullRequestDetail> getPullRequest(
         const std::string& pullRequestId) override;
-    port::ApiResult<port::PullRequest> mergePullRequest(const std::string& pullRequestId,
-                                                        const std::string& message) override;
-    port::ApiResult<port::PullRequest> closePullRequest(const std::string& pullRequestId) override;
-    port::ApiResult<port::PipelineEditorState> commitPipelineSource(
+    records::ApiResult<records::PullRequest> mergePullRequest(const std::string& pullRequestId,
+                                                              const std::string& message) override;
+    records::ApiResult<records::PullRequest> closePullRequest(
+        const std::string& pullRequestId) override;
+    records::ApiResult<records::PipelineEditorState> commitPipelineSource(
         const std::string& pipelineId, const std::string& source, const std::string& message,
         const std::string& expectedCommitSha) override;
 
     // Variable and secret groups. The set and unset operations read the group first and send
     // back its full list, so a concurrent change between the two requests is overwritten.
-    port::ApiResult<std::vector<port::VariableGroup>> listVariableGroups() override;
-    port::ApiResult<port::VariableGroup> getVariableGroup(const std::string& groupId) override;
-    port::ApiResult<port::VariableGroup> createVariableGroup(
+    records::ApiResult<std::vector<records::VariableGroup>> listVariableGroups() override;
+    records::ApiResult<records::VariableGroup> getVariableGroup(
+        const std::string& groupId) override;
+    records::ApiResult<records::VariableGroup> createVariableGroup(
         const std::string& name, const std::string& description) override;
-    port::ApiResult<port::VariableGroup> setVariable(const std::string& groupId,
-                                                     const std::string& name,
-                                                     const std::string& value) override;
-    port::ApiResult<port::VariableGroup> unsetVariable(const std::string& groupId,
-                                                       const std::string& name) override;
+    records::ApiResult<records::VariableGroup> setVariable(const std::string& groupId,
+                                                           const std::string& name,
+                                                           const std::string& value) override;
+    records::ApiResult<records::VariableGroup> unsetVariable(const std::string& groupId,
+                                                             const std::string& name) override;
     void deleteVariableGroup(const std::string& groupId) override;
-    port::ApiResult<std::vector<port::SecretGroup>> listSecretGroups() override;
-    port::ApiResult<port::SecretGroup> getSecretGroup(const std::string& groupId) override;
-    port::ApiResult<port::SecretGroup> createSecretGroup(const std::string& name,
-                                                         const std::string& description) override;
-    port::ApiResult<port::SecretGroup> setSecret(const std::string& groupId,
-                                                 const std::string& name,
-                                                 const std::string& value) override;
-    port::ApiResult<port::SecretGroup> unsetSecret(const std::string& groupId,
-                                                   const std::string& name) override;
+    records::ApiResult<std::vector<records::SecretGroup>> listSecretGroups() override;
+    records::ApiResult<records::SecretGroup> getSecretGroup(const std::string& groupId) override;
+    records::ApiResult<records::SecretGroup> createSecretGroup(
+        const std::string& name, const std::string& description) override;
+    records::ApiResult<records::SecretGroup> setSecret(const std::string& groupId,
+                                                       const std::string& name,
+                                                       const std::string& value) override;
+    records::ApiResult<records::SecretGroup> unsetSecret(const std::string& groupId,
+                                                         const std::string& name) override;
     void deleteSecretGroup(const std::string& groupId) override;
 
     // Deployment agents and targets
-    port::ApiResult<std::vector<port::DeploymentAgent>> listDeploymentAgents() override;
-    port::ApiResult<port::EnrollmentToken> createEnrollmentToken(
+    records::ApiResult<std::vector<records::DeploymentAgent>> listDeploymentAgents() override;
+    records::ApiResult<records::EnrollmentToken> createEnrollmentToken(
         const std::string& agentName, std::optional<std::uint64_t> expiresInSeconds) override;
     void deleteDeploymentAgent(const std::string& agentId) override;
-    port::ApiResult<std::vector<port::DeploymentTarget>> listDeploymentTargets() override;
-    port::ApiResult<port::DeploymentTarget> getDeploymentTarget(
+    records::ApiResult<std::vector<records::DeploymentTarget>> listDeploymentTargets() override;
+    records::ApiResult<records::DeploymentTarget> getDeploymentTarget(
         const std::string& targetId) override;
-    port::ApiResult<port::DeploymentTarget> createDeploymentTarget(
-        const port::DeploymentTargetDraft& draft) override;
-    port::ApiResult<port::DeploymentTarget> updateDeploymentTarget(
+    records::ApiResult<records::DeploymentTarget> createDeploymentTarget(
+        const records::DeploymentTargetDraft& draft) override;
+    records::ApiResult<records::DeploymentTarget> updateDeploymentTarget(
         const std::string& targetId, std::int32_t revision,
-        const port::DeploymentTargetDraft& draft) override;
+        const records::DeploymentTargetDraft& draft) override;
     void deleteDeploymentTarget(const std::string& targetId) override;
-    port::ApiResult<port::DeploymentTarget> enableDeploymentTarget(
+    records::ApiResult<records::DeploymentTarget> enableDeploymentTarget(
         const std::string& targetId) override;
 
     // Runs and dashboard
-    port::ApiResult<port::Execution> startExecution(const std::string& pipelineId) override;
-    port::ApiResult<std::vector<port::Execution>> listExecutions() override;
-    port::ApiResult<std::vector<port::Execution>> listPipelineExecutions(
+    records::ApiResult<records::Execution> startExecution(const std::string& pipelineId) override;
+    records::ApiResult<std::vector<records::Execution>> listExecutions() override;
+    records::ApiResult<std::vector<records::Execution>> listPipelineExecutions(
         const std::string& pipelineId) override;
-    port::ApiResult<port::Execution> getExecution(const std::string& executionId) override;
-    port::ApiResult<std::vector<port::ExecutionLogEntry>> getExecutionLogs(
+    records::ApiResult<records::Execution> getExecution(const std::string& executionId) override;
+    records::ApiResult<std::vector<records::ExecutionLogEntry>> getExecutionLogs(
         const std::string& executionId) override;
-    port::ApiResult<std::vector<port::TestReport>> getExecutionTestReports(
+    records::ApiResult<std::vector<records::TestReport>> getExecutionTestReports(
         const std::string& executionId) override;
     void stopExecution(const std::string& executionId) override;
-    port::ApiResult<port::DashboardStats> getDashboardStats() override;
-    port::ApiResult<std::vector<port::RecentActivity>> getRecentActivity() override;
-    port::ApiResult<std::vector<port::PipelineStatus>> getPipelinesStatus() override;
+    records::ApiResult<records::DashboardStats> getDashboardStats() override;
+    records::ApiResult<std::vector<records::RecentActivity>> getRecentActivity() override;
+    records::ApiResult<std::vector<records::PipelineStatus>> getPipelinesStatus() override;
 
   private:
     std::unique_ptr<port::HttpTransport> transport_;

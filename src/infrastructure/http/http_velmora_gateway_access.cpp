@@ -6,8 +6,8 @@
 namespace velmora::velm::infrastructure::http {
 
 using nlohmann::json;
-using port::ApiResult;
 using port::HttpMethod;
+using records::ApiResult;
 
 namespace {
 
@@ -21,20 +21,20 @@ std::string grantsPath(const std::string& organizationId) {
 
 }  // namespace
 
-ApiResult<port::AuthorizationCatalog> HttpVelmoraGateway::getAuthorizationCatalog() {
+ApiResult<records::AuthorizationCatalog> HttpVelmoraGateway::getAuthorizationCatalog() {
     return decodeRecord(executeRequest(HttpMethod::GET, "/api/authorization/catalog", ""),
                         decodeAuthorizationCatalog);
 }
 
-ApiResult<port::Capabilities> HttpVelmoraGateway::getCapabilities(const std::string& resourceType,
-                                                                  const std::string& resourceId) {
+ApiResult<records::Capabilities> HttpVelmoraGateway::getCapabilities(
+    const std::string& resourceType, const std::string& resourceId) {
     const std::string path =
         "/api/authorization/capabilities" +
         buildQuery({{"resourceType", resourceType}, {"resourceId", resourceId}});
     return decodeRecord(executeRequest(HttpMethod::GET, path, ""), decodeCapabilities);
 }
 
-ApiResult<port::AuthorizationDecision> HttpVelmoraGateway::getAuthorizationDecision(
+ApiResult<records::AuthorizationDecision> HttpVelmoraGateway::getAuthorizationDecision(
     const std::string& permission, const std::string& resourceType, const std::string& resourceId) {
     const std::string path =
         "/api/authorization/decision" + buildQuery({{"permission", permission},
@@ -43,21 +43,21 @@ ApiResult<port::AuthorizationDecision> HttpVelmoraGateway::getAuthorizationDecis
     return decodeRecord(executeRequest(HttpMethod::GET, path, ""), decodeAuthorizationDecision);
 }
 
-ApiResult<std::vector<port::Role>> HttpVelmoraGateway::listRoles(
+ApiResult<std::vector<records::Role>> HttpVelmoraGateway::listRoles(
     const std::string& organizationId) {
     requireIdentifiers({organizationId});
     return decodeList(executeRequest(HttpMethod::GET, rolesPath(organizationId), ""), decodeRole);
 }
 
-ApiResult<port::Role> HttpVelmoraGateway::getRole(const std::string& organizationId,
-                                                  const std::string& roleId) {
+ApiResult<records::Role> HttpVelmoraGateway::getRole(const std::string& organizationId,
+                                                     const std::string& roleId) {
     requireIdentifiers({organizationId, roleId});
     const std::string path = rolesPath(organizationId) + "/" + encodePathSegment(roleId);
     return decodeRecord(executeRequest(HttpMethod::GET, path, ""), decodeRole);
 }
 
-ApiResult<port::RolePreview> HttpVelmoraGateway::previewRole(const std::string& organizationId,
-                                                             const port::RoleDraft& draft) {
+ApiResult<records::RolePreview> HttpVelmoraGateway::previewRole(const std::string& organizationId,
+                                                                const records::RoleDraft& draft) {
     const std::string body = serializeBody(encodeRoleDraft(draft));
     requireIdentifiers({organizationId});
     return decodeRecord(
@@ -65,27 +65,27 @@ ApiResult<port::RolePreview> HttpVelmoraGateway::previewRole(const std::string& 
         decodeRolePreview);
 }
 
-ApiResult<port::Role> HttpVelmoraGateway::createRole(const std::string& organizationId,
-                                                     const port::RoleDraft& draft) {
+ApiResult<records::Role> HttpVelmoraGateway::createRole(const std::string& organizationId,
+                                                        const records::RoleDraft& draft) {
     const std::string body = serializeBody(encodeRoleDraft(draft));
     requireIdentifiers({organizationId});
     return decodeRecord(executeRequest(HttpMethod::POST, rolesPath(organizationId), body),
                         decodeRole);
 }
 
-ApiResult<port::Role> HttpVelmoraGateway::updateRole(const std::string& organizationId,
-                                                     const std::string& roleId,
-                                                     const port::RoleDraft& draft) {
+ApiResult<records::Role> HttpVelmoraGateway::updateRole(const std::string& organizationId,
+                                                        const std::string& roleId,
+                                                        const records::RoleDraft& draft) {
     const std::string body = serializeBody(encodeRoleDraft(draft));
     requireIdentifiers({organizationId, roleId});
     const std::string path = rolesPath(organizationId) + "/" + encodePathSegment(roleId);
     return decodeRecord(executeRequest(HttpMethod::PUT, path, body), decodeRole);
 }
 
-ApiResult<port::Role> HttpVelmoraGateway::duplicateRole(const std::string& organizationId,
-                                                        const std::string& roleId,
-                                                        const std::string& name,
-                                                        const std::string& description) {
+ApiResult<records::Role> HttpVelmoraGateway::duplicateRole(const std::string& organizationId,
+                                                           const std::string& roleId,
+                                                           const std::string& name,
+                                                           const std::string& description) {
     const std::string body = serializeBody(json{{"description", description}, {"name", name}});
     requireIdentifiers({organizationId, roleId});
     const std::string path =
@@ -99,7 +99,7 @@ void HttpVelmoraGateway::deleteRole(const std::string& organizationId, const std
                    "");
 }
 
-ApiResult<std::vector<port::Grant>> HttpVelmoraGateway::listGrants(
+ApiResult<std::vector<records::Grant>> HttpVelmoraGateway::listGrants(
     const std::string& organizationId, const std::string& scopeType, const std::string& scopeId) {
     requireIdentifiers({organizationId});
     std::string path = grantsPath(organizationId);
@@ -110,17 +110,17 @@ ApiResult<std::vector<port::Grant>> HttpVelmoraGateway::listGrants(
     return decodeList(executeRequest(HttpMethod::GET, path, ""), decodeGrant);
 }
 
-ApiResult<port::Grant> HttpVelmoraGateway::createGrant(const std::string& organizationId,
-                                                       const port::GrantDraft& draft) {
+ApiResult<records::Grant> HttpVelmoraGateway::createGrant(const std::string& organizationId,
+                                                          const records::GrantDraft& draft) {
     const std::string body = serializeBody(encodeGrantDraft(draft));
     requireIdentifiers({organizationId});
     return decodeRecord(executeRequest(HttpMethod::POST, grantsPath(organizationId), body),
                         decodeGrant);
 }
 
-ApiResult<port::Grant> HttpVelmoraGateway::updateGrant(const std::string& organizationId,
-                                                       const std::string& grantId,
-                                                       const port::GrantDraft& draft) {
+ApiResult<records::Grant> HttpVelmoraGateway::updateGrant(const std::string& organizationId,
+                                                          const std::string& grantId,
+                                                          const records::GrantDraft& draft) {
     const std::string body = serializeBody(encodeGrantDraft(draft));
     requireIdentifiers({organizationId, grantId});
     const std::string path = grantsPath(organizationId) + "/" + encodePathSegment(grantId);
@@ -134,7 +134,7 @@ void HttpVelmoraGateway::revokeGrant(const std::string& organizationId,
                    grantsPath(organizationId) + "/" + encodePathSegment(grantId), "");
 }
 
-ApiResult<port::EffectivePermissions> HttpVelmoraGateway::getEffectivePermissions(
+ApiResult<records::EffectivePermissions> HttpVelmoraGateway::getEffectivePermissions(
     const std::string& organizationId, const std::string& principalType,
     const std::string& principalId, const std::string& resourceType,
     const std::string& resourceId) {
@@ -147,7 +147,7 @@ ApiResult<port::EffectivePermissions> HttpVelmoraGateway::getEffectivePermission
     return decodeRecord(executeRequest(HttpMethod::GET, path, ""), decodeEffectivePermissions);
 }
 
-ApiResult<std::vector<port::Principal>> HttpVelmoraGateway::searchPrincipals(
+ApiResult<std::vector<records::Principal>> HttpVelmoraGateway::searchPrincipals(
     const std::string& organizationId, const std::string& query) {
     requireIdentifiers({organizationId});
     std::string path = grantsPath(organizationId) + "/principals";

@@ -6,8 +6,8 @@
 namespace velmora::velm::infrastructure::http {
 
 using nlohmann::json;
-using port::ApiResult;
 using port::HttpMethod;
+using records::ApiResult;
 
 namespace {
 
@@ -17,12 +17,12 @@ std::string targetPath(const std::string& targetId) {
 
 }  // namespace
 
-ApiResult<std::vector<port::DeploymentAgent>> HttpVelmoraGateway::listDeploymentAgents() {
+ApiResult<std::vector<records::DeploymentAgent>> HttpVelmoraGateway::listDeploymentAgents() {
     return decodeList(executeRequest(HttpMethod::GET, "/api/deployment-agents", ""),
                       decodeDeploymentAgent);
 }
 
-ApiResult<port::EnrollmentToken> HttpVelmoraGateway::createEnrollmentToken(
+ApiResult<records::EnrollmentToken> HttpVelmoraGateway::createEnrollmentToken(
     const std::string& agentName, std::optional<std::uint64_t> expiresInSeconds) {
     const std::string body = serializeBody(
         json{{"agentName", agentName},
@@ -37,27 +37,28 @@ void HttpVelmoraGateway::deleteDeploymentAgent(const std::string& agentId) {
     executeRequest(HttpMethod::DELETE, "/api/deployment-agents/" + encodePathSegment(agentId), "");
 }
 
-ApiResult<std::vector<port::DeploymentTarget>> HttpVelmoraGateway::listDeploymentTargets() {
+ApiResult<std::vector<records::DeploymentTarget>> HttpVelmoraGateway::listDeploymentTargets() {
     return decodeList(executeRequest(HttpMethod::GET, "/api/deployment-targets", ""),
                       decodeDeploymentTarget);
 }
 
-ApiResult<port::DeploymentTarget> HttpVelmoraGateway::getDeploymentTarget(
+ApiResult<records::DeploymentTarget> HttpVelmoraGateway::getDeploymentTarget(
     const std::string& targetId) {
     requireIdentifiers({targetId});
     return decodeRecord(executeRequest(HttpMethod::GET, targetPath(targetId), ""),
                         decodeDeploymentTarget);
 }
 
-ApiResult<port::DeploymentTarget> HttpVelmoraGateway::createDeploymentTarget(
-    const port::DeploymentTargetDraft& draft) {
+ApiResult<records::DeploymentTarget> HttpVelmoraGateway::createDeploymentTarget(
+    const records::DeploymentTargetDraft& draft) {
     const std::string body = serializeBody(encodeDeploymentTargetDraft(draft));
     return decodeRecord(executeRequest(HttpMethod::POST, "/api/deployment-targets", body),
                         decodeDeploymentTarget);
 }
 
-ApiResult<port::DeploymentTarget> HttpVelmoraGateway::updateDeploymentTarget(
-    const std::string& targetId, std::int32_t revision, const port::DeploymentTargetDraft& draft) {
+ApiResult<records::DeploymentTarget> HttpVelmoraGateway::updateDeploymentTarget(
+    const std::string& targetId, std::int32_t revision,
+    const records::DeploymentTargetDraft& draft) {
     json draftBody = encodeDeploymentTargetDraft(draft);
     draftBody["revision"] = revision;
     const std::string body = serializeBody(draftBody);
@@ -71,7 +72,7 @@ void HttpVelmoraGateway::deleteDeploymentTarget(const std::string& targetId) {
     executeRequest(HttpMethod::DELETE, targetPath(targetId), "");
 }
 
-ApiResult<port::DeploymentTarget> HttpVelmoraGateway::enableDeploymentTarget(
+ApiResult<records::DeploymentTarget> HttpVelmoraGateway::enableDeploymentTarget(
     const std::string& targetId) {
     requireIdentifiers({targetId});
     return decodeRecord(executeRequest(HttpMethod::POST, targetPath(targetId) + "/enable", ""),

@@ -5,8 +5,8 @@
 
 namespace velmora::velm::infrastructure::http {
 
-using port::ApiResult;
 using port::HttpMethod;
+using records::ApiResult;
 
 namespace {
 
@@ -20,37 +20,37 @@ std::string pipelineExecutionsPath(const std::string& pipelineId) {
 
 }  // namespace
 
-ApiResult<port::Execution> HttpVelmoraGateway::startExecution(const std::string& pipelineId) {
+ApiResult<records::Execution> HttpVelmoraGateway::startExecution(const std::string& pipelineId) {
     requireIdentifiers({pipelineId});
     return decodeRecord(executeRequest(HttpMethod::POST, pipelineExecutionsPath(pipelineId), ""),
                         decodeExecution);
 }
 
-ApiResult<std::vector<port::Execution>> HttpVelmoraGateway::listExecutions() {
+ApiResult<std::vector<records::Execution>> HttpVelmoraGateway::listExecutions() {
     return decodeList(executeRequest(HttpMethod::GET, "/api/executions", ""), decodeExecution);
 }
 
-ApiResult<std::vector<port::Execution>> HttpVelmoraGateway::listPipelineExecutions(
+ApiResult<std::vector<records::Execution>> HttpVelmoraGateway::listPipelineExecutions(
     const std::string& pipelineId) {
     requireIdentifiers({pipelineId});
     return decodeList(executeRequest(HttpMethod::GET, pipelineExecutionsPath(pipelineId), ""),
                       decodeExecution);
 }
 
-ApiResult<port::Execution> HttpVelmoraGateway::getExecution(const std::string& executionId) {
+ApiResult<records::Execution> HttpVelmoraGateway::getExecution(const std::string& executionId) {
     requireIdentifiers({executionId});
     return decodeRecord(executeRequest(HttpMethod::GET, executionPath(executionId), ""),
                         decodeExecution);
 }
 
-ApiResult<std::vector<port::ExecutionLogEntry>> HttpVelmoraGateway::getExecutionLogs(
+ApiResult<std::vector<records::ExecutionLogEntry>> HttpVelmoraGateway::getExecutionLogs(
     const std::string& executionId) {
     requireIdentifiers({executionId});
     return decodeList(executeRequest(HttpMethod::GET, executionPath(executionId) + "/logs", ""),
                       decodeExecutionLogEntry);
 }
 
-ApiResult<std::vector<port::TestReport>> HttpVelmoraGateway::getExecutionTestReports(
+ApiResult<std::vector<records::TestReport>> HttpVelmoraGateway::getExecutionTestReports(
     const std::string& executionId) {
     requireIdentifiers({executionId});
     return decodeList(
@@ -63,17 +63,17 @@ void HttpVelmoraGateway::stopExecution(const std::string& executionId) {
     executeRequest(HttpMethod::POST, executionPath(executionId) + "/stop", "");
 }
 
-ApiResult<port::DashboardStats> HttpVelmoraGateway::getDashboardStats() {
+ApiResult<records::DashboardStats> HttpVelmoraGateway::getDashboardStats() {
     return decodeRecord(executeRequest(HttpMethod::GET, "/api/dashboard/stats", ""),
                         decodeDashboardStats);
 }
 
-ApiResult<std::vector<port::RecentActivity>> HttpVelmoraGateway::getRecentActivity() {
+ApiResult<std::vector<records::RecentActivity>> HttpVelmoraGateway::getRecentActivity() {
     return decodeList(executeRequest(HttpMethod::GET, "/api/dashboard/recent-activity", ""),
                       decodeRecentActivity);
 }
 
-ApiResult<std::vector<port::PipelineStatus>> HttpVelmoraGateway::getPipelinesStatus() {
+ApiResult<std::vector<records::PipelineStatus>> HttpVelmoraGateway::getPipelinesStatus() {
     return decodeList(executeRequest(HttpMethod::GET, "/api/dashboard/pipelines-status", ""),
                       decodePipelineStatus);
 }

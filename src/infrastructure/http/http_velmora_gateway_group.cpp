@@ -8,8 +8,8 @@
 namespace velmora::velm::infrastructure::http {
 
 using nlohmann::json;
-using port::ApiResult;
 using port::HttpMethod;
+using records::ApiResult;
 
 // The service replaces a group's whole list on write, so the set and unset operations read the
 // group, edit its list and send all of it back.
@@ -30,31 +30,31 @@ json entry(const json& id, const std::string& name, const json& value) {
 
 }  // namespace
 
-ApiResult<std::vector<port::VariableGroup>> HttpVelmoraGateway::listVariableGroups() {
+ApiResult<std::vector<records::VariableGroup>> HttpVelmoraGateway::listVariableGroups() {
     return decodeList(executeRequest(HttpMethod::GET, "/api/variable-groups", ""),
                       decodeVariableGroup);
 }
 
-ApiResult<port::VariableGroup> HttpVelmoraGateway::getVariableGroup(const std::string& groupId) {
+ApiResult<records::VariableGroup> HttpVelmoraGateway::getVariableGroup(const std::string& groupId) {
     requireIdentifiers({groupId});
     return decodeRecord(executeRequest(HttpMethod::GET, variableGroupPath(groupId), ""),
                         decodeVariableGroup);
 }
 
-ApiResult<port::VariableGroup> HttpVelmoraGateway::createVariableGroup(
+ApiResult<records::VariableGroup> HttpVelmoraGateway::createVariableGroup(
     const std::string& name, const std::string& description) {
     const std::string body = serializeBody(json{{"description", description}, {"name", name}});
     return decodeRecord(executeRequest(HttpMethod::POST, "/api/variable-groups", body),
                         decodeVariableGroup);
 }
 
-ApiResult<port::VariableGroup> HttpVelmoraGateway::setVariable(const std::string& groupId,
-                                                               const std::string& name,
-                                                               const std::string& value) {
-    const port::VariableGroup group = getVariableGroup(groupId).value;
+ApiResult<records::VariableGroup> HttpVelmoraGateway::setVariable(const std::string& groupId,
+                                                                  const std::string& name,
+                                                                  const std::string& value) {
+    const records::VariableGroup group = getVariableGroup(groupId).value;
     json variables = json::array();
     bool found = false;
-    for (const port::Variable& variable : group.variables) {
+    for (const records::Variable& variable : group.variables) {
         const bool matches = variable.name == name;
         found = found || matches;
         variables.push_back(entry(variable.id, variable.name, matches ? value : variable.value));
@@ -68,12 +68,12 @@ ApiResult<port::VariableGroup> HttpVelmoraGateway::setVariable(const std::string
         decodeVariableGroup);
 }
 
-ApiResult<port::VariableGroup> HttpVelmoraGateway::unsetVariable(const std::string& groupId,
-                                                                 const std::string& name) {
-    const port::VariableGroup group = getVariableGroup(groupId).value;
+ApiResult<records::VariableGroup> HttpVelmoraGateway::unsetVariable(const std::string& groupId,
+                                                                    const std::string& name) {
+    const records::VariableGroup group = getVariableGroup(groupId).value;
     json variables = json::array();
     bool found = false;
-    for (const port::Variable& variable : group.variables) {
+    for (const records::Variable& variable : group.variables) {
         if (variable.name == name) {
             found = true;
         } else {
@@ -94,31 +94,31 @@ void HttpVelmoraGateway::deleteVariableGroup(const std::string& groupId) {
     executeRequest(HttpMethod::DELETE, variableGroupPath(groupId), "");
 }
 
-ApiResult<std::vector<port::SecretGroup>> HttpVelmoraGateway::listSecretGroups() {
+ApiResult<std::vector<records::SecretGroup>> HttpVelmoraGateway::listSecretGroups() {
     return decodeList(executeRequest(HttpMethod::GET, "/api/secret-groups", ""), decodeSecretGroup);
 }
 
-ApiResult<port::SecretGroup> HttpVelmoraGateway::getSecretGroup(const std::string& groupId) {
+ApiResult<records::SecretGroup> HttpVelmoraGateway::getSecretGroup(const std::string& groupId) {
     requireIdentifiers({groupId});
     return decodeRecord(executeRequest(HttpMethod::GET, secretGroupPath(groupId), ""),
                         decodeSecretGroup);
 }
 
-ApiResult<port::SecretGroup> HttpVelmoraGateway::createSecretGroup(const std::string& name,
-                                                                   const std::string& description) {
+ApiResult<records::SecretGroup> HttpVelmoraGateway::createSecretGroup(
+    const std::string& name, const std::string& description) {
     const std::string body = serializeBody(json{{"description", description}, {"name", name}});
     return decodeRecord(executeRequest(HttpMethod::POST, "/api/secret-groups", body),
                         decodeSecretGroup);
 }
 
 // Stored secrets go back with a null value, which tells the service to keep what it has.
-ApiResult<port::SecretGroup> HttpVelmoraGateway::setSecret(const std::string& groupId,
-                                                           const std::string& name,
-                                                           const std::string& value) {
-    const port::SecretGroup group = getSecretGroup(groupId).value;
+ApiResult<records::SecretGroup> HttpVelmoraGateway::setSecret(const std::string& groupId,
+                                                              const std::string& name,
+                                                              const std::string& value) {
+    const records::SecretGroup group = getSecretGroup(groupId).value;
     json secrets = json::array();
     bool found = false;
-    for (const port::SecretEntry& secret : group.secrets) {
+    for (const records::SecretEntry& secret : group.secrets) {
         const bool matches = secret.name == name;
         found = found || matches;
         secrets.push_back(entry(secret.id, secret.name, matches ? json(value) : json(nullptr)));
@@ -132,12 +132,12 @@ ApiResult<port::SecretGroup> HttpVelmoraGateway::setSecret(const std::string& gr
         decodeSecretGroup);
 }
 
-ApiResult<port::SecretGroup> HttpVelmoraGateway::unsetSecret(const std::string& groupId,
-                                                             const std::string& name) {
-    const port::SecretGroup group = getSecretGroup(groupId).value;
+ApiResult<records::SecretGroup> HttpVelmoraGateway::unsetSecret(const std::string& groupId,
+                                                                const std::string& name) {
+    const records::SecretGroup group = getSecretGroup(groupId).value;
     json secrets = json::array();
     bool found = false;
-    for (const port::SecretEntry& secret : group.secrets) {
+    for (const records::SecretEntry& secret : group.secrets) {
         if (secret.name == name) {
             found = true;
         } else {

@@ -6,8 +6,8 @@
 namespace velmora::velm::infrastructure::http {
 
 using nlohmann::json;
-using port::ApiResult;
 using port::HttpMethod;
+using records::ApiResult;
 
 namespace {
 
@@ -25,19 +25,19 @@ json optionalText(const std::optional<std::string>& text) {
 
 }  // namespace
 
-ApiResult<std::vector<port::Pipeline>> HttpVelmoraGateway::listPipelines() {
+ApiResult<std::vector<records::Pipeline>> HttpVelmoraGateway::listPipelines() {
     return decodeList(executeRequest(HttpMethod::GET, "/api/pipeline/list/simple", ""),
                       decodePipeline);
 }
 
-ApiResult<port::Pipeline> HttpVelmoraGateway::getPipeline(const std::string& pipelineId) {
+ApiResult<records::Pipeline> HttpVelmoraGateway::getPipeline(const std::string& pipelineId) {
     requireIdentifiers({pipelineId});
     return decodeRecord(executeRequest(HttpMethod::GET, pipelinePath(pipelineId), ""),
                         decodePipeline);
 }
 
-ApiResult<port::Pipeline> HttpVelmoraGateway::createPipeline(const std::string& name,
-                                                             const std::string& projectId) {
+ApiResult<records::Pipeline> HttpVelmoraGateway::createPipeline(const std::string& name,
+                                                                const std::string& projectId) {
     const std::string body = serializeBody(json{{"name", name}, {"projectId", projectId}});
     return decodeRecord(executeRequest(HttpMethod::POST, "/api/pipeline", body), decodePipeline);
 }
@@ -77,21 +77,21 @@ void HttpVelmoraGateway::deletePipeline(const std::string& pipelineId) {
     executeRequest(HttpMethod::DELETE, pipelinePath(pipelineId), "");
 }
 
-ApiResult<port::SourceValidation> HttpVelmoraGateway::validatePipelineSource(
+ApiResult<records::SourceValidation> HttpVelmoraGateway::validatePipelineSource(
     const std::string& source) {
     const std::string body = serializeBody(json{{"source", source}});
     return decodeRecord(executeRequest(HttpMethod::POST, "/api/pipeline/validate-source", body),
                         decodeSourceValidation);
 }
 
-ApiResult<port::PipelineEditorState> HttpVelmoraGateway::getPipelineEditor(
+ApiResult<records::PipelineEditorState> HttpVelmoraGateway::getPipelineEditor(
     const std::string& pipelineId) {
     requireIdentifiers({pipelineId});
     return decodeRecord(executeRequest(HttpMethod::GET, pipelinePath(pipelineId) + "/editor", ""),
                         decodePipelineEditorState);
 }
 
-ApiResult<port::PullRequest> HttpVelmoraGateway::createPipelinePullRequest(
+ApiResult<records::PullRequest> HttpVelmoraGateway::createPipelinePullRequest(
     const std::string& pipelineId, const std::string& title, const std::string& description,
     const std::string& branch, const std::string& source) {
     const std::string body = serializeBody(json{
@@ -102,7 +102,7 @@ ApiResult<port::PullRequest> HttpVelmoraGateway::createPipelinePullRequest(
         decodePullRequest);
 }
 
-ApiResult<port::PullRequest> HttpVelmoraGateway::updatePipelinePullRequest(
+ApiResult<records::PullRequest> HttpVelmoraGateway::updatePipelinePullRequest(
     const std::string& pipelineId, const std::string& pullRequestId, const std::string& title,
     const std::string& source) {
     const std::string body =
@@ -113,7 +113,7 @@ ApiResult<port::PullRequest> HttpVelmoraGateway::updatePipelinePullRequest(
         decodePullRequest);
 }
 
-ApiResult<std::vector<port::PullRequest>> HttpVelmoraGateway::listPullRequests(
+ApiResult<std::vector<records::PullRequest>> HttpVelmoraGateway::listPullRequests(
     const std::string& repositoryId, const std::string& status) {
     requireIdentifiers({repositoryId});
     std::string path = "/api/repositories/" + encodePathSegment(repositoryId) + "/pulls";
@@ -123,29 +123,29 @@ ApiResult<std::vector<port::PullRequest>> HttpVelmoraGateway::listPullRequests(
     return decodeList(executeRequest(HttpMethod::GET, path, ""), decodePullRequest);
 }
 
-ApiResult<port::PullRequestDetail> HttpVelmoraGateway::getPullRequest(
+ApiResult<records::PullRequestDetail> HttpVelmoraGateway::getPullRequest(
     const std::string& pullRequestId) {
     requireIdentifiers({pullRequestId});
     return decodeRecord(executeRequest(HttpMethod::GET, pullPath(pullRequestId), ""),
                         decodePullRequestDetail);
 }
 
-ApiResult<port::PullRequest> HttpVelmoraGateway::mergePullRequest(const std::string& pullRequestId,
-                                                                  const std::string& message) {
+ApiResult<records::PullRequest> HttpVelmoraGateway::mergePullRequest(
+    const std::string& pullRequestId, const std::string& message) {
     const std::string body = serializeBody(json{{"message", message}});
     requireIdentifiers({pullRequestId});
     return decodeRecord(executeRequest(HttpMethod::POST, pullPath(pullRequestId) + "/merge", body),
                         decodePullRequest);
 }
 
-ApiResult<port::PullRequest> HttpVelmoraGateway::closePullRequest(
+ApiResult<records::PullRequest> HttpVelmoraGateway::closePullRequest(
     const std::string& pullRequestId) {
     requireIdentifiers({pullRequestId});
     return decodeRecord(executeRequest(HttpMethod::POST, pullPath(pullRequestId) + "/close", ""),
                         decodePullRequest);
 }
 
-ApiResult<port::PipelineEditorState> HttpVelmoraGateway::commitPipelineSource(
+ApiResult<records::PipelineEditorState> HttpVelmoraGateway::commitPipelineSource(
     const std::string& pipelineId, const std::string& source, const std::string& message,
     const std::string& expectedCommitSha) {
     const std::string body =

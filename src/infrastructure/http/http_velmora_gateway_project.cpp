@@ -6,8 +6,8 @@
 namespace velmora::velm::infrastructure::http {
 
 using nlohmann::json;
-using port::ApiResult;
 using port::HttpMethod;
+using records::ApiResult;
 
 namespace {
 
@@ -17,24 +17,24 @@ std::string projectPath(const std::string& projectId) {
 
 }  // namespace
 
-ApiResult<std::vector<port::Project>> HttpVelmoraGateway::listProjects() {
+ApiResult<std::vector<records::Project>> HttpVelmoraGateway::listProjects() {
     return decodeList(executeRequest(HttpMethod::GET, "/api/project", ""), decodeProject);
 }
 
-ApiResult<port::Project> HttpVelmoraGateway::getProject(const std::string& projectId) {
+ApiResult<records::Project> HttpVelmoraGateway::getProject(const std::string& projectId) {
     requireIdentifiers({projectId});
     return decodeRecord(executeRequest(HttpMethod::GET, projectPath(projectId), ""), decodeProject);
 }
 
-ApiResult<port::Project> HttpVelmoraGateway::createProject(const std::string& name,
-                                                           bool gitRepositoryEnabled) {
+ApiResult<records::Project> HttpVelmoraGateway::createProject(const std::string& name,
+                                                              bool gitRepositoryEnabled) {
     const std::string body =
         serializeBody(json{{"gitRepositoryEnabled", gitRepositoryEnabled}, {"name", name}});
     return decodeRecord(executeRequest(HttpMethod::POST, "/api/project", body), decodeProject);
 }
 
-ApiResult<port::Project> HttpVelmoraGateway::updateProject(const std::string& projectId,
-                                                           const port::ProjectUpdate& update) {
+ApiResult<records::Project> HttpVelmoraGateway::updateProject(
+    const std::string& projectId, const records::ProjectUpdate& update) {
     const std::string body = serializeBody(encodeProjectUpdate(update));
     requireIdentifiers({projectId});
     return decodeRecord(executeRequest(HttpMethod::PUT, projectPath(projectId), body),
@@ -46,22 +46,22 @@ void HttpVelmoraGateway::deleteProject(const std::string& projectId) {
     executeRequest(HttpMethod::DELETE, projectPath(projectId), "");
 }
 
-ApiResult<port::Project> HttpVelmoraGateway::enableGitRepository(const std::string& projectId) {
+ApiResult<records::Project> HttpVelmoraGateway::enableGitRepository(const std::string& projectId) {
     requireIdentifiers({projectId});
     return decodeRecord(
         executeRequest(HttpMethod::POST, projectPath(projectId) + "/git-repository", ""),
         decodeProject);
 }
 
-ApiResult<port::RepositoryTree> HttpVelmoraGateway::listRepositoryTree(const std::string& projectId,
-                                                                       const std::string& path) {
+ApiResult<records::RepositoryTree> HttpVelmoraGateway::listRepositoryTree(
+    const std::string& projectId, const std::string& path) {
     requireIdentifiers({projectId});
     const std::string requestPath =
         projectPath(projectId) + "/repository/tree" + buildQuery({{"path", path}});
     return decodeRecord(executeRequest(HttpMethod::GET, requestPath, ""), decodeRepositoryTree);
 }
 
-ApiResult<std::vector<port::Action>> HttpVelmoraGateway::listActions() {
+ApiResult<std::vector<records::Action>> HttpVelmoraGateway::listActions() {
     return decodeList(executeRequest(HttpMethod::GET, "/api/actions", ""), decodeAction);
 }
 

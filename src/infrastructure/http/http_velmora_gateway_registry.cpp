@@ -8,8 +8,8 @@
 namespace velmora::velm::infrastructure::http {
 
 using nlohmann::json;
-using port::ApiResult;
 using port::HttpMethod;
+using records::ApiResult;
 
 namespace {
 
@@ -19,20 +19,20 @@ std::string registryPath(const std::string& projectId) {
 
 }  // namespace
 
-ApiResult<port::Registry> HttpVelmoraGateway::getRegistry(const std::string& projectId) {
+ApiResult<records::Registry> HttpVelmoraGateway::getRegistry(const std::string& projectId) {
     requireIdentifiers({projectId});
     return decodeRecord(executeRequest(HttpMethod::GET, registryPath(projectId), ""),
                         decodeRegistry);
 }
 
-ApiResult<port::Registry> HttpVelmoraGateway::enableRegistry(const std::string& projectId) {
+ApiResult<records::Registry> HttpVelmoraGateway::enableRegistry(const std::string& projectId) {
     requireIdentifiers({projectId});
     return decodeRecord(executeRequest(HttpMethod::POST, registryPath(projectId), "{}"),
                         decodeRegistry);
 }
 
-ApiResult<port::Registry> HttpVelmoraGateway::updateRegistry(const std::string& projectId,
-                                                             const port::RegistryUpdate& update) {
+ApiResult<records::Registry> HttpVelmoraGateway::updateRegistry(
+    const std::string& projectId, const records::RegistryUpdate& update) {
     if (!update.visibility && !update.quotaExceededPolicy && !update.quotaBytes) {
         throw std::invalid_argument("A Registry update must change at least one setting");
     }
@@ -42,7 +42,7 @@ ApiResult<port::Registry> HttpVelmoraGateway::updateRegistry(const std::string& 
                         decodeRegistry);
 }
 
-ApiResult<port::RegistryCleanupResult> HttpVelmoraGateway::cleanupRegistry(
+ApiResult<records::RegistryCleanupResult> HttpVelmoraGateway::cleanupRegistry(
     const std::string& projectId, std::int32_t keep, bool apply) {
     if (keep <= 0) {
         throw std::invalid_argument("A Registry cleanup must keep at least one image");
@@ -54,7 +54,7 @@ ApiResult<port::RegistryCleanupResult> HttpVelmoraGateway::cleanupRegistry(
         decodeRegistryCleanupResult);
 }
 
-ApiResult<std::vector<port::RegistryRepository>> HttpVelmoraGateway::listRegistryRepositories(
+ApiResult<std::vector<records::RegistryRepository>> HttpVelmoraGateway::listRegistryRepositories(
     const std::string& projectId) {
     requireIdentifiers({projectId});
     return decodeList(
@@ -62,15 +62,15 @@ ApiResult<std::vector<port::RegistryRepository>> HttpVelmoraGateway::listRegistr
         decodeRegistryRepository);
 }
 
-ApiResult<std::vector<port::RegistryToken>> HttpVelmoraGateway::listRegistryTokens(
+ApiResult<std::vector<records::RegistryToken>> HttpVelmoraGateway::listRegistryTokens(
     const std::string& projectId) {
     requireIdentifiers({projectId});
     return decodeList(executeRequest(HttpMethod::GET, registryPath(projectId) + "/tokens", ""),
                       decodeRegistryToken);
 }
 
-ApiResult<port::RegistryToken> HttpVelmoraGateway::createRegistryToken(
-    const std::string& projectId, const port::RegistryTokenDraft& draft) {
+ApiResult<records::RegistryToken> HttpVelmoraGateway::createRegistryToken(
+    const std::string& projectId, const records::RegistryTokenDraft& draft) {
     const std::string body = serializeBody(encodeRegistryTokenDraft(draft));
     requireIdentifiers({projectId});
     return decodeRecord(executeRequest(HttpMethod::POST, registryPath(projectId) + "/tokens", body),

@@ -6,8 +6,8 @@
 namespace velmora::velm::infrastructure::http {
 
 using nlohmann::json;
-using port::ApiResult;
 using port::HttpMethod;
+using records::ApiResult;
 
 namespace {
 
@@ -21,44 +21,44 @@ std::string teamPath(const std::string& organizationId, const std::string& teamI
 
 }  // namespace
 
-ApiResult<std::vector<port::Workspace>> HttpVelmoraGateway::listWorkspaces() {
+ApiResult<std::vector<records::Workspace>> HttpVelmoraGateway::listWorkspaces() {
     return decodeList(executeRequest(HttpMethod::GET, "/api/workspaces", ""), decodeWorkspace);
 }
 
-ApiResult<port::Workspace> HttpVelmoraGateway::createWorkspace(const std::string& name,
-                                                               const std::string& slug) {
+ApiResult<records::Workspace> HttpVelmoraGateway::createWorkspace(const std::string& name,
+                                                                  const std::string& slug) {
     const std::string body = serializeBody(json{{"name", name}, {"slug", textOrNull(slug)}});
     return decodeRecord(executeRequest(HttpMethod::POST, "/api/workspaces", body), decodeWorkspace);
 }
 
-ApiResult<port::Workspace> HttpVelmoraGateway::renameWorkspace(const std::string& workspaceId,
-                                                               const std::string& name) {
+ApiResult<records::Workspace> HttpVelmoraGateway::renameWorkspace(const std::string& workspaceId,
+                                                                  const std::string& name) {
     const std::string body = serializeBody(json{{"name", name}});
     requireIdentifiers({workspaceId});
     const std::string path = "/api/workspaces/" + encodePathSegment(workspaceId);
     return decodeRecord(executeRequest(HttpMethod::PATCH, path, body), decodeWorkspace);
 }
 
-ApiResult<std::vector<port::Organization>> HttpVelmoraGateway::listOrganizations() {
+ApiResult<std::vector<records::Organization>> HttpVelmoraGateway::listOrganizations() {
     return decodeList(executeRequest(HttpMethod::GET, "/api/organizations", ""),
                       decodeOrganization);
 }
 
-ApiResult<port::Organization> HttpVelmoraGateway::getOrganization(
+ApiResult<records::Organization> HttpVelmoraGateway::getOrganization(
     const std::string& organizationId) {
     requireIdentifiers({organizationId});
     return decodeRecord(executeRequest(HttpMethod::GET, organizationPath(organizationId), ""),
                         decodeOrganization);
 }
 
-ApiResult<port::Organization> HttpVelmoraGateway::createOrganization(const std::string& name,
-                                                                     const std::string& slug) {
+ApiResult<records::Organization> HttpVelmoraGateway::createOrganization(const std::string& name,
+                                                                        const std::string& slug) {
     const std::string body = serializeBody(json{{"name", name}, {"slug", textOrNull(slug)}});
     return decodeRecord(executeRequest(HttpMethod::POST, "/api/organizations", body),
                         decodeOrganization);
 }
 
-ApiResult<port::Organization> HttpVelmoraGateway::renameOrganization(
+ApiResult<records::Organization> HttpVelmoraGateway::renameOrganization(
     const std::string& organizationId, const std::string& name) {
     const std::string body = serializeBody(json{{"name", name}});
     requireIdentifiers({organizationId});
@@ -66,7 +66,7 @@ ApiResult<port::Organization> HttpVelmoraGateway::renameOrganization(
                         decodeOrganization);
 }
 
-ApiResult<std::vector<port::Team>> HttpVelmoraGateway::listTeams(
+ApiResult<std::vector<records::Team>> HttpVelmoraGateway::listTeams(
     const std::string& organizationId) {
     requireIdentifiers({organizationId});
     return decodeList(
@@ -74,16 +74,16 @@ ApiResult<std::vector<port::Team>> HttpVelmoraGateway::listTeams(
         decodeTeam);
 }
 
-ApiResult<port::Team> HttpVelmoraGateway::getTeam(const std::string& organizationId,
-                                                  const std::string& teamId) {
+ApiResult<records::Team> HttpVelmoraGateway::getTeam(const std::string& organizationId,
+                                                     const std::string& teamId) {
     requireIdentifiers({organizationId, teamId});
     return decodeRecord(executeRequest(HttpMethod::GET, teamPath(organizationId, teamId), ""),
                         decodeTeam);
 }
 
-ApiResult<port::Team> HttpVelmoraGateway::createTeam(const std::string& organizationId,
-                                                     const std::string& name,
-                                                     const std::string& slug) {
+ApiResult<records::Team> HttpVelmoraGateway::createTeam(const std::string& organizationId,
+                                                        const std::string& name,
+                                                        const std::string& slug) {
     const std::string body = serializeBody(json{{"name", name}, {"slug", textOrNull(slug)}});
     requireIdentifiers({organizationId});
     return decodeRecord(
@@ -91,16 +91,16 @@ ApiResult<port::Team> HttpVelmoraGateway::createTeam(const std::string& organiza
         decodeTeam);
 }
 
-ApiResult<port::Team> HttpVelmoraGateway::renameTeam(const std::string& organizationId,
-                                                     const std::string& teamId,
-                                                     const std::string& name) {
+ApiResult<records::Team> HttpVelmoraGateway::renameTeam(const std::string& organizationId,
+                                                        const std::string& teamId,
+                                                        const std::string& name) {
     const std::string body = serializeBody(json{{"name", name}});
     requireIdentifiers({organizationId, teamId});
     return decodeRecord(executeRequest(HttpMethod::PUT, teamPath(organizationId, teamId), body),
                         decodeTeam);
 }
 
-ApiResult<std::vector<port::TeamMember>> HttpVelmoraGateway::listTeamMembers(
+ApiResult<std::vector<records::TeamMember>> HttpVelmoraGateway::listTeamMembers(
     const std::string& organizationId, const std::string& teamId) {
     requireIdentifiers({organizationId, teamId});
     return decodeList(
@@ -108,9 +108,9 @@ ApiResult<std::vector<port::TeamMember>> HttpVelmoraGateway::listTeamMembers(
         decodeTeamMember);
 }
 
-ApiResult<port::TeamMember> HttpVelmoraGateway::addTeamMember(const std::string& organizationId,
-                                                              const std::string& teamId,
-                                                              const std::string& email) {
+ApiResult<records::TeamMember> HttpVelmoraGateway::addTeamMember(const std::string& organizationId,
+                                                                 const std::string& teamId,
+                                                                 const std::string& email) {
     const std::string body = serializeBody(json{{"email", email}});
     requireIdentifiers({organizationId, teamId});
     return decodeRecord(

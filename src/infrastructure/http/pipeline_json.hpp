@@ -2,16 +2,16 @@
 
 #include <nlohmann/json.hpp>
 
-#include "application/port/records/pipeline.hpp"
+#include "records/pipeline.hpp"
 
 namespace velmora::velm::infrastructure::http {
 
-application::port::Pipeline decodePipeline(const nlohmann::json& value);
-application::port::Diagnostic decodeDiagnostic(const nlohmann::json& value);
-application::port::SourceValidation decodeSourceValidation(const nlohmann::json& value);
+records::Pipeline decodePipeline(const nlohmann::json& value);
+records::Diagnostic decodeDiagnostic(const nlohmann::json& value);
+records::SourceValidation decodeSourceValidation(const nlohmann::json& value);
 /// Requires the member "source"; its absence fails with the JSON library's key error.
-application::port::PipelineEditorState decodePipelineEditorState(const nlohmann::json& value);
-application::port::PullRequest decodePullRequest(const nlohmann::json& value);
-application::port::PullRequestDetail decodePullRequestDetail(const nlohmann::json& value);
+records::PipelineEditorState decodePipelineEditorState(const nlohmann::json& value);
+records::PullRequest decodePullRequest(const nlohmann::json& value);
+records::PullRequestDetail decodePullRequestDetail(const nlohmann::json& value);
 
 }  // namespace velmora::velm::infrastructure::http

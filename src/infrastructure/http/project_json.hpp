@@ -2,17 +2,17 @@
 
 #include <nlohmann/json.hpp>
 
-#include "application/port/records/project.hpp"
+#include "records/project.hpp"
 
 namespace velmora::velm::infrastructure::http {
 
-application::port::Project decodeProject(const nlohmann::json& value);
-application::port::RepositoryTreeEntry decodeRepositoryTreeEntry(const nlohmann::json& value);
-application::port::RepositoryTree decodeRepositoryTree(const nlohmann::json& value);
-application::port::ActionOutput decodeActionOutput(const nlohmann::json& value);
-application::port::Action decodeAction(const nlohmann::json& value);
+records::Project decodeProject(const nlohmann::json& value);
+records::RepositoryTreeEntry decodeRepositoryTreeEntry(const nlohmann::json& value);
+records::RepositoryTree decodeRepositoryTree(const nlohmann::json& value);
+records::ActionOutput decodeActionOutput(const nlohmann::json& value);
+records::Action decodeAction(const nlohmann::json& value);
 
 /// Only the present fields, so an update with none is "{}".
-nlohmann::json encodeProjectUpdate(const application::port::ProjectUpdate& update);
+nlohmann::json encodeProjectUpdate(const records::ProjectUpdate& update);
 
 }  // namespace velmora::velm::infrastructure::http

@@ -4,7 +4,8 @@
 
 namespace velmora::velm::infrastructure::http {
 
-using namespace application::port;
+
+using namespace records;
 
 // Braced initialisers evaluate in order, so the first faulty member is the one reported.
 

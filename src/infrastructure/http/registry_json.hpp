@@ -2,19 +2,19 @@
 
 #include <nlohmann/json.hpp>
 
-#include "application/port/records/registry.hpp"
+#include "records/registry.hpp"
 
 namespace velmora::velm::infrastructure::http {
 
-application::port::Registry decodeRegistry(const nlohmann::json& value);
-application::port::RegistryImage decodeRegistryImage(const nlohmann::json& value);
-application::port::RegistryCleanupResult decodeRegistryCleanupResult(const nlohmann::json& value);
-application::port::RegistryArtifact decodeRegistryArtifact(const nlohmann::json& value);
-application::port::RegistryRepository decodeRegistryRepository(const nlohmann::json& value);
-application::port::RegistryToken decodeRegistryToken(const nlohmann::json& value);
+records::Registry decodeRegistry(const nlohmann::json& value);
+records::RegistryImage decodeRegistryImage(const nlohmann::json& value);
+records::RegistryCleanupResult decodeRegistryCleanupResult(const nlohmann::json& value);
+records::RegistryArtifact decodeRegistryArtifact(const nlohmann::json& value);
+records::RegistryRepository decodeRegistryRepository(const nlohmann::json& value);
+records::RegistryToken decodeRegistryToken(const nlohmann::json& value);
 
 /// Only the present fields.
-nlohmann::json encodeRegistryUpdate(const application::port::RegistryUpdate& update);
-nlohmann::json encodeRegistryTokenDraft(const application::port::RegistryTokenDraft& draft);
+nlohmann::json encodeRegistryUpdate(const records::RegistryUpdate& update);
+nlohmann::json encodeRegistryTokenDraft(const records::RegistryTokenDraft& draft);
 
 }  // namespace velmora::velm::infrastructure::http

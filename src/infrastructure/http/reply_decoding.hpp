@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "application/port/http_transport.hpp"
-#include "application/port/records/api_result.hpp"
+#include "records/api_result.hpp"
 
 namespace velmora::velm::infrastructure::http {
 
@@ -35,14 +35,14 @@ auto decodeList(const application::port::HttpTransportResponse& response, Decode
     for (const auto& element : value) {
         records.push_back(decode(element));
     }
-    return application::port::ApiResult<decltype(records)>{std::move(records), response.body};
+    return records::ApiResult<decltype(records)>{std::move(records), response.body};
 }
 
 /// One record decoded from the top-level reply value, with the body as received.
 template <typename Decode>
 auto decodeRecord(const application::port::HttpTransportResponse& response, Decode decode) {
     const nlohmann::json value = parseJsonBody(response);
-    return application::port::ApiResult<decltype(decode(value))>{decode(value), response.body};
+    return records::ApiResult<decltype(decode(value))>{decode(value), response.body};
 }
 
 }  // namespace velmora::velm::infrastructure::http

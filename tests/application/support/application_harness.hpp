@@ -14,10 +14,12 @@
 
 #include "application/cli_application.hpp"
 #include "application/port/api_error.hpp"
+#include "application/profile_service.hpp"
 #include "application/support/in_memory_stores.hpp"
 #include "application/support/mock_velmora_gateway.hpp"
 #include "cli/command_line.hpp"
-#include "config/profile_service.hpp"
+#include "cli/completion_script.hpp"
+#include "cli/help_text.hpp"
 
 namespace velmora::velm::application::testing {
 
@@ -96,7 +98,7 @@ class ApplicationHarness {
 
     InMemoryProfileRepository profiles;
     InMemoryCredentialStore credentials;
-    config::ProfileService profileService{profiles, credentials};
+    application::ProfileService profileService{profiles, credentials};
 
     std::deque<std::unique_ptr<::testing::StrictMock<MockVelmoraGateway>>> pendingGateways;
     std::vector<config::ClientConfig> gatewayConfigs;
@@ -161,6 +163,8 @@ class ApplicationHarness {
                 },
             .browserOpener = withBrowser ? browser : nullptr,
             .clock = [this] { return clock; },
+            .helpText = [](std::span<const std::string> topic) { return cli::helpText(topic); },
+            .completionScript = cli::completionScript,
         };
     }
 
@@ -170,7 +174,7 @@ class ApplicationHarness {
         std::ostringstream out;
         std::ostringstream err;
         try {
-            const cli::ParsedCommand command = cli::parseCommandLine(arguments);
+            const application::ParsedCommand command = cli::parseCommandLine(arguments);
             CliApplication application(dependencies());
             result.status = application.run(command, in, out, err);
         } catch (const ApiError& error) {
@@ -200,11 +204,11 @@ class ApplicationHarness {
     ScopedEnvironment release_;
 };
 
-inline port::User sampleUser() {
+inline records::User sampleUser() {
     return {"u-1", "Ada Lovelace", "ada@example.com", "ada.l"};
 }
 
-inline port::AuthSession sampleSession(std::string token = "tok-secret-1") {
+inline records::AuthSession sampleSession(std::string token = "tok-secret-1") {
     return {sampleUser(), std::move(token)};
 }
 

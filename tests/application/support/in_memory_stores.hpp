@@ -15,17 +15,17 @@ namespace velmora::velm::application::testing {
 /// Profiles kept in memory, in insertion order, with the file repository's rules.
 class InMemoryProfileRepository : public port::ProfileRepository {
   public:
-    std::vector<port::Profile> stored;
+    std::vector<records::Profile> stored;
     std::optional<std::string> active;
 
-    std::vector<port::Profile> listProfiles() const override { return stored; }
-    std::optional<port::Profile> findProfile(const std::string& name) const override {
+    std::vector<records::Profile> listProfiles() const override { return stored; }
+    std::optional<records::Profile> findProfile(const std::string& name) const override {
         for (const auto& profile : stored) {
             if (profile.name == name) return profile;
         }
         return std::nullopt;
     }
-    void saveProfile(const port::Profile& profile) override {
+    void saveProfile(const records::Profile& profile) override {
         for (auto& existing : stored) {
             if (existing.name == profile.name) {
                 existing = profile;
@@ -36,7 +36,7 @@ class InMemoryProfileRepository : public port::ProfileRepository {
     }
     void deleteProfile(const std::string& name) override {
         const auto before = stored.size();
-        std::erase_if(stored, [&](const port::Profile& p) { return p.name == name; });
+        std::erase_if(stored, [&](const records::Profile& p) { return p.name == name; });
         if (stored.size() == before) throw std::invalid_argument("profile not found: " + name);
         if (active == name) {
             active = stored.empty() ? std::nullopt : std::optional(stored.front().name);

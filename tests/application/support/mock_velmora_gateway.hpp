@@ -8,6 +8,8 @@ namespace velmora::velm::application::testing {
 
 using namespace velmora::velm::application::port;
 
+using namespace records;
+
 /// A gateway whose every operation is a mock; unexpected calls fail the test.
 class MockVelmoraGateway : public VelmoraGateway {
   public:

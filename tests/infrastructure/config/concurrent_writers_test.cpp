@@ -14,7 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "config/profile_service.hpp"
+#include "application/profile_service.hpp"
 #include "config/support/config_sandbox.hpp"
 #include "infrastructure/config/file_credential_store.hpp"
 #include "infrastructure/config/file_profile_repository.hpp"
@@ -40,7 +40,7 @@ std::string tokenFor(int writer, int round) {
 void createProfilesAndTokens(int writer) {
     FileProfileRepository repository;
     FileCredentialStore credentials;
-    velm::config::ProfileService service(repository, credentials);
+    velm::application::ProfileService service(repository, credentials);
     for (int round = 0; round < kProfilesPerWriter; ++round) {
         service.createProfile(profileName(writer, round),
                               "https://host-" + std::to_string(writer) + ".example");

@@ -13,7 +13,7 @@
 namespace velmora::velm::infrastructure::config {
 namespace {
 
-using application::port::Profile;
+using records::Profile;
 using testing::ConfigSandbox;
 using testing::readFile;
 

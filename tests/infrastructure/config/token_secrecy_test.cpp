@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "application/profile_service.hpp"
 #include "config/client_config.hpp"
-#include "config/profile_service.hpp"
 #include "config/support/config_sandbox.hpp"
 #include "infrastructure/config/file_credential_store.hpp"
 #include "infrastructure/config/file_profile_repository.hpp"
@@ -54,7 +54,7 @@ class TokenSecrecy : public ::testing::Test {
     ConfigSandbox sandbox;
     FileProfileRepository repository;
     FileCredentialStore store;
-    velm::config::ProfileService service{repository, store};
+    velm::application::ProfileService service{repository, store};
 };
 
 TEST_F(TokenSecrecy, DamagedCredentialsFileIsReportedWithoutItsContent) {

@@ -40,7 +40,7 @@ const std::string kIgnored = "<html>ignored</html>";
 const std::string kSession = R"({"id":"u1","velmora-token":"tok"})";
 const std::string kEditor = R"({"revision":3,"source":{"validSource":"a"}})";
 
-port::RoleDraft roleDraft() {
+records::RoleDraft roleDraft() {
     return {.name = "Dev",
             .description = "d",
             .permissions = {"p.read", "p.write"},
@@ -48,7 +48,7 @@ port::RoleDraft roleDraft() {
             .expectedVersion = 4};
 }
 
-port::GrantDraft grantDraft() {
+records::GrantDraft grantDraft() {
     return {.principalType = "user",
             .principalId = "u1",
             .roleId = "r1",
@@ -58,7 +58,7 @@ port::GrantDraft grantDraft() {
             .expectedRevision = 9};
 }
 
-port::DeploymentTargetDraft targetDraft() {
+records::DeploymentTargetDraft targetDraft() {
     return {.agentId = std::nullopt,
             .name = "web",
             .referenceName = "web-ref",
@@ -67,15 +67,15 @@ port::DeploymentTargetDraft targetDraft() {
             .configuration = R"({"z":1,"a":{"y":2,"b":3}})"};
 }
 
-port::ProjectUpdate renameProjectUpdate() {
-    port::ProjectUpdate update;
+records::ProjectUpdate renameProjectUpdate() {
+    records::ProjectUpdate update;
     update.name = "web2";
     update.requirePullRequest = false;
     return update;
 }
 
-port::RegistryUpdate registryUpdate() {
-    port::RegistryUpdate update;
+records::RegistryUpdate registryUpdate() {
+    records::RegistryUpdate update;
     update.visibility = "private";
     update.quotaBytes = 1024;
     return update;

@@ -20,8 +20,8 @@ struct RefusalCase {
     std::string message;
 };
 
-port::DeploymentTargetDraft draftWithConfiguration(std::string configuration) {
-    port::DeploymentTargetDraft draft;
+records::DeploymentTargetDraft draftWithConfiguration(std::string configuration) {
+    records::DeploymentTargetDraft draft;
     draft.name = "web";
     draft.configuration = std::move(configuration);
     return draft;
@@ -95,7 +95,7 @@ TEST_F(GatewayTest, SignInTakesUserFromTopLevelAndTokenFromBody) {
     script->reply(200,
                   R"({"id":7,"name":"Ann","email":"a@b.c","handle":"ann","velmora-token":"t0k"})");
     const auto session = gateway.login("a@b.c", "pw").value;
-    EXPECT_EQ(session.user, (port::User{"7", "Ann", "a@b.c", "ann"}));
+    EXPECT_EQ(session.user, (records::User{"7", "Ann", "a@b.c", "ann"}));
     EXPECT_EQ(session.accessToken, "t0k");
 }
 

@@ -20,7 +20,6 @@ namespace velmora::velm::infrastructure::http {
 namespace {
 
 using nlohmann::json;
-namespace port = application::port;
 
 struct DecodeCase {
     const char* name;
@@ -43,7 +42,7 @@ const DecodeCase kDecodes[] = {
     {"boolean text", R"({"name":true})",
      [](const json& v) { EXPECT_EQ(decodeUser(v).name, "true"); }},
     {"text of a non-object reply is empty", R"("just text")",
-     [](const json& v) { EXPECT_EQ(decodeUser(v), port::User{}); }},
+     [](const json& v) { EXPECT_EQ(decodeUser(v), records::User{}); }},
     {"non-ASCII text kept", R"({"name":"J\u00fcrgen \ud83d\ude00"})",
      [](const json& v) { EXPECT_EQ(decodeUser(v).name, "Jürgen 😀"); }},
     // Optional text: empty means absent.
@@ -115,7 +114,7 @@ const DecodeCase kDecodes[] = {
      [](const json& v) {
          const auto action = decodeAction(v);
          ASSERT_EQ(action.outputs.size(), 1u);
-         EXPECT_EQ(action.outputs[0], port::ActionOutput{});
+         EXPECT_EQ(action.outputs[0], records::ActionOutput{});
      }},
     // Optional numbers that stay absent without error.
     {"size",
@@ -137,7 +136,7 @@ const DecodeCase kDecodes[] = {
     {"execution number beyond int32 is absent", R"({"executionNumber":4294967296})",
      [](const json& v) { EXPECT_FALSE(decodeExecution(v).executionNumber.has_value()); }},
     {"execution of a non-object", R"([1])",
-     [](const json& v) { EXPECT_EQ(decodeExecution(v), port::Execution{}); }},
+     [](const json& v) { EXPECT_EQ(decodeExecution(v), records::Execution{}); }},
     // JSON text fields.
     {"target configuration compact", R"({"configuration": {"b": 1, "a": [ ]}})",
      [](const json& v) {
@@ -237,7 +236,7 @@ TEST(RecordDecoding, WrongTypesFailWithTheJsonLibrarysMessage) {
 }
 
 TEST(RequestRecords, BodiesSendNullForAbsentValues) {
-    port::GrantDraft grant;
+    records::GrantDraft grant;
     grant.expiresAt = "2030-01-01";
     EXPECT_EQ(
         encodeGrantDraft(grant).dump(),
@@ -245,10 +244,10 @@ TEST(RequestRecords, BodiesSendNullForAbsentValues) {
     EXPECT_EQ(
         encodeRoleDraft({}).dump(),
         R"({"assignableScopeTypes":[],"description":"","expectedVersion":null,"name":"","permissions":[]})");
-    port::RegistryUpdate update;
+    records::RegistryUpdate update;
     update.quotaExceededPolicy = "block";
     EXPECT_EQ(encodeRegistryUpdate(update).dump(), R"({"quotaExceededPolicy":"block"})");
-    port::ProjectUpdate project;
+    records::ProjectUpdate project;
     project.description = "";
     project.requireOrvikFindingsResolved = true;
     project.prValidationPipelineId = "pl";

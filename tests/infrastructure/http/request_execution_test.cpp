@@ -193,7 +193,7 @@ TEST_F(GatewayTest, NestingWithinTheLimitAndBracketsInTextAreAccepted) {
 TEST_F(GatewayTest, EmptySuccessBodyDecodesAsNull) {
     script->reply(200, "");
     const auto user = gateway.getCurrentUser();
-    EXPECT_EQ(user.value, port::User{});
+    EXPECT_EQ(user.value, records::User{});
     EXPECT_EQ(user.rawJson, "");
 }
 

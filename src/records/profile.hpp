@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-namespace velmora::velm::application::port {
+namespace velmora::velm::records {
 
 /// One named service connection kept in the local configuration.
 struct Profile {
@@ -14,4 +14,4 @@ struct Profile {
     bool operator==(const Profile&) const = default;
 };
 
-}  // namespace velmora::velm::application::port
+}  // namespace velmora::velm::records

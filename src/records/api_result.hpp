@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace velmora::velm::application::port {
+namespace velmora::velm::records {
 
 /// A decoded reply together with its body exactly as received, which JSON output prints unchanged.
 template <typename T>
@@ -13,4 +13,4 @@ struct ApiResult {
     bool operator==(const ApiResult&) const = default;
 };
 
-}  // namespace velmora::velm::application::port
+}  // namespace velmora::velm::records

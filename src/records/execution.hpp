@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-namespace velmora::velm::application::port {
+namespace velmora::velm::records {
 
 struct Execution {
     std::string id;
@@ -47,4 +47,4 @@ struct TestReport {
     bool operator==(const TestReport&) const = default;
 };
 
-}  // namespace velmora::velm::application::port
+}  // namespace velmora::velm::records

@@ -6,17 +6,17 @@
 #include <vector>
 
 #include "application/port/credential_store.hpp"
-#include "application/port/profile.hpp"
 #include "application/port/profile_repository.hpp"
 #include "config/client_config.hpp"
+#include "records/profile.hpp"
 
-namespace velmora::velm::config {
+namespace velmora::velm::application {
 
 /// Profiles, the active profile and stored tokens as the commands see them. Holds references
 /// to a repository and a credential store it does not own.
 class ProfileService {
   public:
-    using Profile = application::port::Profile;
+    using Profile = records::Profile;
 
     ProfileService(application::port::ProfileRepository& profiles,
                    application::port::CredentialStore& credentials) noexcept;
@@ -41,7 +41,7 @@ class ProfileService {
     /// server URL: override, profile, VELMORA_SERVER_URL, built-in origin;
     /// token: VELMORA_ACCESS_TOKEN, token stored under the profile name;
     /// workspace: override, profile; timeout: override, VELMORA_HTTP_TIMEOUT_SECONDS, 30 s.
-    ResolvedClientConfig resolveClientConfig(
+    config::ResolvedClientConfig resolveClientConfig(
         const std::optional<std::string>& profileName = std::nullopt,
         const std::optional<std::string>& serverUrl = std::nullopt,
         const std::optional<std::string>& workspaceId = std::nullopt,
@@ -52,4 +52,4 @@ class ProfileService {
     application::port::CredentialStore& credentials_;
 };
 
-}  // namespace velmora::velm::config
+}  // namespace velmora::velm::application

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace velmora::velm::cli {
+namespace velmora::velm::application {
 
 /// Identifies one catalogue command; dispatch switches on it. The values are stable: the table
 /// order of the catalogue differs from this numbering in two places.
@@ -124,4 +124,4 @@ enum class CommandId : std::uint8_t {
 /// Number of commands; every value from 0 up to this one (exclusive) names a command.
 inline constexpr std::size_t commandCount = 111;
 
-}  // namespace velmora::velm::cli
+}  // namespace velmora::velm::application

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-namespace velmora::velm::application::port {
+namespace velmora::velm::records {
 
 struct User {
     std::string id;
@@ -57,4 +57,4 @@ struct BrowserLoginTokenRequest {
     bool operator==(const BrowserLoginTokenRequest&) const = default;
 };
 
-}  // namespace velmora::velm::application::port
+}  // namespace velmora::velm::records

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-namespace velmora::velm::application::port {
+namespace velmora::velm::records {
 
 struct DeploymentAgent {
     std::string id;
@@ -54,4 +54,4 @@ struct DeploymentTargetDraft {
     bool operator==(const DeploymentTargetDraft&) const = default;
 };
 
-}  // namespace velmora::velm::application::port
+}  // namespace velmora::velm::records

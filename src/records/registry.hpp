@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace velmora::velm::application::port {
+namespace velmora::velm::records {
 
 struct Registry {
     std::string id;
@@ -95,4 +95,4 @@ struct RegistryTokenDraft {
     bool operator==(const RegistryTokenDraft&) const = default;
 };
 
-}  // namespace velmora::velm::application::port
+}  // namespace velmora::velm::records

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace velmora::velm::application::port {
+namespace velmora::velm::records {
 
 struct Variable {
     std::string id;
@@ -46,4 +46,4 @@ struct SecretGroup {
     bool operator==(const SecretGroup&) const = default;
 };
 
-}  // namespace velmora::velm::application::port
+}  // namespace velmora::velm::records

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace velmora::velm::application::port {
+namespace velmora::velm::records {
 
 /// The download of one platform named by a release manifest.
 struct ReleaseArtifact {
@@ -28,4 +28,4 @@ struct ReleaseCheckResult {
     bool operator==(const ReleaseCheckResult&) const = default;
 };
 
-}  // namespace velmora::velm::application::port
+}  // namespace velmora::velm::records

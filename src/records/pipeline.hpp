@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace velmora::velm::application::port {
+namespace velmora::velm::records {
 
 struct Pipeline {
     std::string id;
@@ -73,4 +73,4 @@ struct PullRequestDetail : PullRequest {
     bool operator==(const PullRequestDetail&) const = default;
 };
 
-}  // namespace velmora::velm::application::port
+}  // namespace velmora::velm::records

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-namespace velmora::velm::application::port {
+namespace velmora::velm::records {
 
 struct DashboardStats {
     std::uint64_t totalPipelines = 0;
@@ -36,4 +36,4 @@ struct PipelineStatus {
     bool operator==(const PipelineStatus&) const = default;
 };
 
-}  // namespace velmora::velm::application::port
+}  // namespace velmora::velm::records

@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string_view>
 
-namespace velmora::velm::cli {
+namespace velmora::velm::output {
 
 inline constexpr std::string_view invalidArgumentCode = "INVALID_ARGUMENT";
 inline constexpr std::string_view internalErrorCode = "INTERNAL_ERROR";
@@ -18,4 +18,4 @@ inline constexpr int usageExitStatus = 2;
 void writeFailureReport(std::ostream& err, bool json, std::string_view code,
                         std::string_view message, std::optional<int> httpStatus = std::nullopt);
 
-}  // namespace velmora::velm::cli
+}  // namespace velmora::velm::output

@@ -1,11 +1,11 @@
-#include "cli/failure_report.hpp"
+#include "output/failure_report.hpp"
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-namespace velmora::velm::cli {
+namespace velmora::velm::output {
 namespace {
 
 struct ReportCase {
@@ -51,4 +51,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace velmora::velm::cli
+}  // namespace velmora::velm::output

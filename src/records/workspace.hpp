@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-namespace velmora::velm::application::port {
+namespace velmora::velm::records {
 
 struct Workspace {
     std::string id;
@@ -49,4 +49,4 @@ struct TeamMember {
     bool operator==(const TeamMember&) const = default;
 };
 
-}  // namespace velmora::velm::application::port
+}  // namespace velmora::velm::records

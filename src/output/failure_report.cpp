@@ -1,10 +1,10 @@
-#include "cli/failure_report.hpp"
+#include "output/failure_report.hpp"
 
 #include <nlohmann/json.hpp>
 
 #include "output/output_writer.hpp"
 
-namespace velmora::velm::cli {
+namespace velmora::velm::output {
 
 void writeFailureReport(std::ostream& err, bool json, std::string_view code,
                         std::string_view message, std::optional<int> httpStatus) {
@@ -14,7 +14,7 @@ void writeFailureReport(std::ostream& err, bool json, std::string_view code,
     }
     nlohmann::json report = {{"code", code}, {"message", message}};
     report["httpStatus"] = httpStatus ? nlohmann::json(*httpStatus) : nlohmann::json(nullptr);
-    err << output::toCompactJson(report) << '\n';
+    err << toCompactJson(report) << '\n';
 }
 
-}  // namespace velmora::velm::cli
+}  // namespace velmora::velm::output

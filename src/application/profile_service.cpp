@@ -1,9 +1,9 @@
-#include "config/profile_service.hpp"
+#include "application/profile_service.hpp"
 
 #include <algorithm>
 #include <stdexcept>
 
-namespace velmora::velm::config {
+namespace velmora::velm::application {
 namespace {
 
 const std::string kFallbackProfileName = "default";
@@ -53,9 +53,9 @@ ProfileService::Profile ProfileService::createProfile(const std::string& name,
     if (profiles_.findProfile(name)) {
         throw std::invalid_argument("profile already exists: " + name);
     }
-    const ClientConfig environment = ClientConfig::fromEnvironment();
-    const ClientConfig checked(serverUrl, std::nullopt, environment.requestTimeout(),
-                               environment.allowInsecureHttp(), std::nullopt);
+    const config::ClientConfig environment = config::ClientConfig::fromEnvironment();
+    const config::ClientConfig checked(serverUrl, std::nullopt, environment.requestTimeout(),
+                                       environment.allowInsecureHttp(), std::nullopt);
     Profile profile{name, checked.serverUrl(), std::nullopt};
     profiles_.saveProfile(profile);
     if (!profiles_.activeProfileName()) {
@@ -98,12 +98,12 @@ void ProfileService::removeAccessToken(const std::string& profileName) {
     credentials_.removeToken(profileName);
 }
 
-ResolvedClientConfig ProfileService::resolveClientConfig(
+config::ResolvedClientConfig ProfileService::resolveClientConfig(
     const std::optional<std::string>& profileName, const std::optional<std::string>& serverUrl,
     const std::optional<std::string>& workspaceId,
     const std::optional<std::int64_t>& requestTimeout) const {
     // Environment errors end the resolution even when a later source would replace the value.
-    ClientConfig config = ClientConfig::fromEnvironment();
+    config::ClientConfig config = config::ClientConfig::fromEnvironment();
     const std::string name =
         profileName ? *profileName : profiles_.activeProfileName().value_or(kFallbackProfileName);
     if (const std::optional<Profile> profile = profiles_.findProfile(name)) {
@@ -121,7 +121,7 @@ ResolvedClientConfig ProfileService::resolveClientConfig(
     if (requestTimeout) {
         config = config.withTimeout(*requestTimeout);
     }
-    return ResolvedClientConfig{name, std::move(config)};
+    return config::ResolvedClientConfig{name, std::move(config)};
 }
 
-}  // namespace velmora::velm::config
+}  // namespace velmora::velm::application

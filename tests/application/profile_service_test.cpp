@@ -1,4 +1,4 @@
-#include "config/profile_service.hpp"
+#include "application/profile_service.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include "infrastructure/config/file_credential_store.hpp"
 #include "infrastructure/config/file_profile_repository.hpp"
 
-namespace velmora::velm::config {
+namespace velmora::velm::application {
 namespace {
 
-using application::port::Profile;
+using records::Profile;
 using testing::readFile;
 
 std::string failureOf(const std::function<void()>& action) {
@@ -149,4 +149,4 @@ TEST_F(ProfileServiceTest, TokensAreStoredUnderAnyNameAndEmptyOnesRefused) {
 }
 
 }  // namespace
-}  // namespace velmora::velm::config
+}  // namespace velmora::velm::application

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace velmora::velm::application::port {
+namespace velmora::velm::records {
 
 struct PermissionDefinition {
     std::string code;
@@ -131,4 +131,4 @@ struct GrantDraft {
     bool operator==(const GrantDraft&) const = default;
 };
 
-}  // namespace velmora::velm::application::port
+}  // namespace velmora::velm::records

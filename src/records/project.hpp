@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace velmora::velm::application::port {
+namespace velmora::velm::records {
 
 struct Project {
     std::string id;
@@ -66,4 +66,4 @@ struct ProjectUpdate {
     bool operator==(const ProjectUpdate&) const = default;
 };
 
-}  // namespace velmora::velm::application::port
+}  // namespace velmora::velm::records

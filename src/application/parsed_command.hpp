@@ -12,22 +12,19 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/command_id.hpp"
+#include "application/command_id.hpp"
+#include "output/output_mode.hpp"
 
-namespace velmora::velm::cli {
-
-enum class OutputFormat : std::uint8_t { Table = 0, Json = 1 };
+namespace velmora::velm::application {
 
 /// One command line after parsing and validation. Handlers read it through the three accessors.
-/// Header-only, so that layers below the front end (the output writer) can read it without
-/// linking the parser.
 struct ParsedCommand {
     CommandId id = CommandId::Help;
     std::vector<std::string> operands;
     /// Option name (without "--") to value; the global value options are kept here as typed.
     std::map<std::string, std::string, std::less<>> optionValues;
     std::set<std::string, std::less<>> flags;
-    OutputFormat outputFormat = OutputFormat::Table;
+    output::OutputFormat outputFormat = output::OutputFormat::Table;
     /// Between 1 and 300 seconds when present.
     std::optional<std::chrono::seconds> timeout;
 
@@ -47,6 +44,9 @@ struct ParsedCommand {
     }
 
     bool hasFlag(std::string_view name) const { return flags.contains(name); }
+
+    /// How results are printed: the chosen format and --quiet.
+    output::OutputMode outputMode() const { return {outputFormat, hasFlag("quiet")}; }
 };
 
-}  // namespace velmora::velm::cli
+}  // namespace velmora::velm::application

@@ -1,0 +1,50 @@
+cmake_minimum_required(VERSION 3.25)
+# Checks one layer (see CMakeLists.txt): COMPILER, INCLUDES (the layer's include directories),
+# REACHABLE and UNREACHABLE (headers), FOLDER (the layer's sources), PROBE_DIR (scratch).
+# Lists arrive separated by "|".
+string(REPLACE "|" ";" includes "${INCLUDES}")
+string(REPLACE "|" ";" reachable "${REACHABLE}")
+string(REPLACE "|" ";" unreachable "${UNREACHABLE}")
+
+set(flags -std=c++20 -E -o ${PROBE_DIR}/probe.i)
+foreach(dir IN LISTS includes)
+  list(APPEND flags -I${dir})
+endforeach()
+
+# The probe sits in a folder of its own, so a quoted include finds nothing beside it.
+file(REMOVE_RECURSE ${PROBE_DIR})
+file(MAKE_DIRECTORY ${PROBE_DIR})
+set(failures)
+foreach(header IN LISTS reachable unreachable)
+  file(WRITE ${PROBE_DIR}/probe.cpp "#include \"${header}\"\n")
+  execute_process(COMMAND ${COMPILER} ${flags} ${PROBE_DIR}/probe.cpp
+    WORKING_DIRECTORY ${PROBE_DIR} RESULT_VARIABLE status ERROR_VARIABLE diagnostics)
+  if(header IN_LIST reachable)
+    if(NOT status EQUAL 0)
+      list(APPEND failures "${header} should be reachable but does not preprocess:\n${diagnostics}")
+    endif()
+  else()
+    string(REGEX MATCH "${header}.*(No such file|not found)" missing "${diagnostics}")
+    if(status EQUAL 0)
+      list(APPEND failures "${header} is reachable, but the layering forbids it")
+    elseif(NOT missing)
+      list(APPEND failures "${header} fails for another reason than not being found:\n${diagnostics}")
+    endif()
+  endif()
+endforeach()
+
+file(GLOB_RECURSE sources ${FOLDER}/*.hpp ${FOLDER}/*.cpp)
+foreach(source IN LISTS sources)
+  file(STRINGS ${source} escapes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<](\\.\\./|.*/\\.\\./)")
+  foreach(line IN LISTS escapes)
+    list(APPEND failures "${source}: ${line} reaches outside the layer's folder")
+  endforeach()
+endforeach()
+
+if(failures)
+  list(JOIN failures "\n" report)
+  message(FATAL_ERROR "${report}")
+endif()
+list(LENGTH reachable found)
+list(LENGTH unreachable hidden)
+message(STATUS "${found} layers reachable (its own included), ${hidden} out of reach, as the layering says")
