@@ -16,60 +16,41 @@ namespace {
 
 // Variable and secret groups differ only in their record, their gateway operations, their
 // renderer and their wording; everything else is written once over these two kinds.
+using port::VelmoraGateway;
 
 struct VariableGroups {
     static constexpr std::string_view kNoun = "variable group";
     static constexpr std::string_view kCancelled = "Variable-group deletion cancelled";
-    static auto list(port::VelmoraGateway& gateway) { return gateway.listVariableGroups(); }
-    static auto resolve(port::VelmoraGateway& gateway, std::string_view selector) {
-        return resolveVariableGroup(gateway, selector);
-    }
-    static auto create(port::VelmoraGateway& gateway, std::string name, std::string description) {
-        return gateway.createVariableGroup(std::move(name), std::move(description));
-    }
-    static auto get(port::VelmoraGateway& gateway, const std::string& id) {
-        return gateway.getVariableGroup(id);
-    }
-    static auto unset(port::VelmoraGateway& gateway, const std::string& id, std::string name) {
-        return gateway.unsetVariable(id, std::move(name));
-    }
-    static void remove(port::VelmoraGateway& gateway, const std::string& id) {
-        gateway.deleteVariableGroup(id);
-    }
-    static void render(const output::OutputWriter& writer,
-                       const records::ApiResult<records::VariableGroup>& group) {
-        output::renderVariableGroup(writer, group.value, group.rawJson);
-    }
+    static constexpr auto list = &VelmoraGateway::listVariableGroups;
+    static constexpr auto resolve = &resolveVariableGroup;
+    static constexpr auto create = &VelmoraGateway::createVariableGroup;
+    static constexpr auto get = &VelmoraGateway::getVariableGroup;
+    static constexpr auto unset = &VelmoraGateway::unsetVariable;
+    static constexpr auto remove = &VelmoraGateway::deleteVariableGroup;
+    static constexpr auto render = &output::renderVariableGroup;
 };
 
 struct SecretGroups {
     static constexpr std::string_view kNoun = "secret group";
     static constexpr std::string_view kCancelled = "Secret-group deletion cancelled";
-    static auto list(port::VelmoraGateway& gateway) { return gateway.listSecretGroups(); }
-    static auto resolve(port::VelmoraGateway& gateway, std::string_view selector) {
-        return resolveSecretGroup(gateway, selector);
-    }
-    static auto create(port::VelmoraGateway& gateway, std::string name, std::string description) {
-        return gateway.createSecretGroup(std::move(name), std::move(description));
-    }
-    static auto get(port::VelmoraGateway& gateway, const std::string& id) {
-        return gateway.getSecretGroup(id);
-    }
-    static auto unset(port::VelmoraGateway& gateway, const std::string& id, std::string name) {
-        return gateway.unsetSecret(id, std::move(name));
-    }
-    static void remove(port::VelmoraGateway& gateway, const std::string& id) {
-        gateway.deleteSecretGroup(id);
-    }
-    static void render(const output::OutputWriter& writer,
-                       const records::ApiResult<records::SecretGroup>& group) {
-        output::renderSecretGroup(writer, group.value, group.rawJson);
-    }
+    static constexpr auto list = &VelmoraGateway::listSecretGroups;
+    static constexpr auto resolve = &resolveSecretGroup;
+    static constexpr auto create = &VelmoraGateway::createSecretGroup;
+    static constexpr auto get = &VelmoraGateway::getSecretGroup;
+    static constexpr auto unset = &VelmoraGateway::unsetSecret;
+    static constexpr auto remove = &VelmoraGateway::deleteSecretGroup;
+    static constexpr auto render = &output::renderSecretGroup;
 };
+
+template <typename Kind, typename Group>
+int renderGroup(const CommandContext& context, const records::ApiResult<Group>& group) {
+    Kind::render(context.writer, group.value, group.rawJson);
+    return 0;
+}
 
 template <typename Kind>
 int listGroups(const CommandContext& context) {
-    const auto groups = Kind::list(context.gateway());
+    const auto groups = (context.gateway().*Kind::list)();
     output::renderGroups(context.writer, groups.value, groups.rawJson);
     return 0;
 }
@@ -77,37 +58,29 @@ int listGroups(const CommandContext& context) {
 template <typename Kind>
 int createGroup(const CommandContext& context) {
     const auto description = context.command.option("description");
-    Kind::render(context.writer,
-                 Kind::create(context.gateway(), std::string(context.operand(0)),
-                              description ? std::string(*description) : std::string()));
-    return 0;
+    return renderGroup<Kind>(context, (context.gateway().*Kind::create)(
+                                          std::string(context.operand(0)),
+                                          description ? std::string(*description) : std::string()));
 }
 
 template <typename Kind>
 int showGroup(const CommandContext& context) {
     const auto group = Kind::resolve(context.gateway(), context.operand(0));
-    Kind::render(context.writer, Kind::get(context.gateway(), group.id));
-    return 0;
+    return renderGroup<Kind>(context, (context.gateway().*Kind::get)(group.id));
 }
 
 template <typename Kind>
 int unsetEntry(const CommandContext& context) {
     const auto group = Kind::resolve(context.gateway(), context.operand(0));
-    Kind::render(context.writer,
-                 Kind::unset(context.gateway(), group.id, std::string(context.operand(1))));
-    return 0;
+    return renderGroup<Kind>(
+        context, (context.gateway().*Kind::unset)(group.id, std::string(context.operand(1))));
 }
 
 template <typename Kind>
 int deleteGroup(const CommandContext& context) {
     const auto group = Kind::resolve(context.gateway(), context.operand(0));
-    const std::string noun(Kind::kNoun);
-    return runConfirmedChange(context, "Delete " + noun + " '" + group.name + "'?",
-                              Kind::kCancelled, [&] {
-                                  Kind::remove(context.gateway(), group.id);
-                                  return ChangeOutcome{{{"deleted", true}, {"id", group.id}},
-                                                       "Deleted " + noun + " " + group.name};
-                              });
+    return runConfirmedDeletion(context, Kind::kNoun, group.id, group.name, Kind::kCancelled,
+                                [&] { (context.gateway().*Kind::remove)(group.id); });
 }
 
 /// Splits NAME=VALUE at the first "="; the value may be empty or hold further "=".
@@ -144,10 +117,10 @@ int variableGroupCreate(const CommandContext& context) {
 }
 
 int variableGroupSet(const CommandContext& context) {
-    const auto group = VariableGroups::resolve(context.gateway(), context.operand(0));
+    const auto group = resolveVariableGroup(context.gateway(), context.operand(0));
     const auto [name, value] = splitAssignment(context.operand(1));
-    VariableGroups::render(context.writer, context.gateway().setVariable(group.id, name, value));
-    return 0;
+    return renderGroup<VariableGroups>(context,
+                                       context.gateway().setVariable(group.id, name, value));
 }
 
 int variableGroupUnset(const CommandContext& context) {
@@ -172,11 +145,10 @@ int secretGroupCreate(const CommandContext& context) {
 
 int secretGroupSet(const CommandContext& context) {
     // The group is resolved first so that nobody types a secret for a group that does not exist.
-    const auto group = SecretGroups::resolve(context.gateway(), context.operand(0));
+    const auto group = resolveSecretGroup(context.gateway(), context.operand(0));
     const std::string value = readSecretValue(context);
-    SecretGroups::render(context.writer, context.gateway().setSecret(
-                                             group.id, std::string(context.operand(1)), value));
-    return 0;
+    return renderGroup<SecretGroups>(
+        context, context.gateway().setSecret(group.id, std::string(context.operand(1)), value));
 }
 
 int secretGroupUnset(const CommandContext& context) {

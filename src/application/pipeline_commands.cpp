@@ -158,12 +158,9 @@ int pipelineConfigure(const CommandContext& context) {
 
 int pipelineDelete(const CommandContext& context) {
     const Pipeline pipeline = resolvePipeline(context.gateway(), context.operand(0));
-    return runConfirmedChange(context, "Delete pipeline '" + pipeline.name + "'?",
-                              "Pipeline deletion cancelled", [&] {
-                                  context.gateway().deletePipeline(pipeline.id);
-                                  return ChangeOutcome{{{"deleted", true}, {"id", pipeline.id}},
-                                                       "Deleted pipeline " + pipeline.name};
-                              });
+    return runConfirmedDeletion(context, "pipeline", pipeline.id, pipeline.name,
+                                "Pipeline deletion cancelled",
+                                [&] { context.gateway().deletePipeline(pipeline.id); });
 }
 
 int pipelineAttachSecretGroup(const CommandContext& context) {

@@ -108,12 +108,9 @@ int projectUpdate(const CommandContext& context) {
 
 int projectDelete(const CommandContext& context) {
     const records::Project project = operandProject(context);
-    return runConfirmedChange(context, "Delete project '" + project.name + "'?",
-                              "Project deletion cancelled", [&] {
-                                  context.gateway().deleteProject(project.id);
-                                  return ChangeOutcome{{{"deleted", true}, {"id", project.id}},
-                                                       "Deleted project " + project.name};
-                              });
+    return runConfirmedDeletion(context, "project", project.id, project.name,
+                                "Project deletion cancelled",
+                                [&] { context.gateway().deleteProject(project.id); });
 }
 
 int repositoryShow(const CommandContext& context) {

@@ -52,6 +52,12 @@ records::RegistryTokenDraft tokenDraftOf(const application::ParsedCommand& comma
     return draft;
 }
 
+int printRegistry(const CommandContext& context,
+                  const records::ApiResult<records::Registry>& registry) {
+    output::renderRegistry(context.writer, registry.value, registry.rawJson);
+    return 0;
+}
+
 }  // namespace
 
 void checkRegistryUpdateOptions(const application::ParsedCommand& command) {
@@ -67,23 +73,17 @@ void checkRegistryTokenCreateOptions(const application::ParsedCommand& command) 
 }
 
 int registryShow(const CommandContext& context) {
-    const auto registry = context.gateway().getRegistry(operandProject(context).id);
-    output::renderRegistry(context.writer, registry.value, registry.rawJson);
-    return 0;
+    return printRegistry(context, context.gateway().getRegistry(operandProject(context).id));
 }
 
 int registryEnable(const CommandContext& context) {
-    const auto registry = context.gateway().enableRegistry(operandProject(context).id);
-    output::renderRegistry(context.writer, registry.value, registry.rawJson);
-    return 0;
+    return printRegistry(context, context.gateway().enableRegistry(operandProject(context).id));
 }
 
 int registryUpdate(const CommandContext& context) {
     const records::Project project = operandProject(context);
-    const auto registry =
-        context.gateway().updateRegistry(project.id, registryUpdateOf(context.command));
-    output::renderRegistry(context.writer, registry.value, registry.rawJson);
-    return 0;
+    return printRegistry(
+        context, context.gateway().updateRegistry(project.id, registryUpdateOf(context.command)));
 }
 
 int registryCleanup(const CommandContext& context) {
@@ -91,11 +91,11 @@ int registryCleanup(const CommandContext& context) {
     const std::int32_t keep = keepCountOf(context.command);
     const bool apply = context.command.hasFlag("apply");
     // A dry run changes nothing, so only the applying run asks.
-    if (apply && !confirmDestructive(context.command, context.streams.in, context.streams.err,
-                                     "Delete the older images of '" + project.name +
-                                         "', keeping the newest " + std::to_string(keep) +
-                                         " per repository?")) {
-        context.writer.writeLine("Registry cleanup cancelled");
+    if (apply && !confirmedOrCancelled(context,
+                                       "Delete the older images of '" + project.name +
+                                           "', keeping the newest " + std::to_string(keep) +
+                                           " per repository?",
+                                       "Registry cleanup cancelled")) {
         return 0;
     }
     const auto result = context.gateway().cleanupRegistry(project.id, keep, apply);

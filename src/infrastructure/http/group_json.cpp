@@ -4,8 +4,27 @@
 
 namespace velmora::velm::infrastructure::http {
 
-
 using namespace records;
+
+namespace {
+
+// The two kinds of group differ only in their entry list; the fields are read in the order they
+// are declared, like the braced initialisers elsewhere.
+template <typename Group, typename Entry>
+Group decodeGroup(const json& value, const char* entriesKey, std::vector<Entry> Group::*entries,
+                  Entry (*decodeEntry)(const json&)) {
+    Group group;
+    group.id = readText(value, "id");
+    group.name = readText(value, "name");
+    group.description = readText(value, "description");
+    group.ownerId = readText(value, "ownerId");
+    group.*entries = readArrayList(value, entriesKey, decodeEntry);
+    group.created = readText(value, "created");
+    group.updated = readText(value, "updated");
+    return group;
+}
+
+}  // namespace
 
 // Braced initialisers evaluate in order, so the first faulty member is the one reported.
 
@@ -18,15 +37,7 @@ Variable decodeVariable(const json& value) {
 }
 
 VariableGroup decodeVariableGroup(const json& value) {
-    return VariableGroup{
-        .id = readText(value, "id"),
-        .name = readText(value, "name"),
-        .description = readText(value, "description"),
-        .ownerId = readText(value, "ownerId"),
-        .variables = readArrayList(value, "variables", decodeVariable),
-        .created = readText(value, "created"),
-        .updated = readText(value, "updated"),
-    };
+    return decodeGroup(value, "variables", &VariableGroup::variables, decodeVariable);
 }
 
 SecretEntry decodeSecretEntry(const json& value) {
@@ -38,15 +49,7 @@ SecretEntry decodeSecretEntry(const json& value) {
 }
 
 SecretGroup decodeSecretGroup(const json& value) {
-    return SecretGroup{
-        .id = readText(value, "id"),
-        .name = readText(value, "name"),
-        .description = readText(value, "description"),
-        .ownerId = readText(value, "ownerId"),
-        .secrets = readArrayList(value, "secrets", decodeSecretEntry),
-        .created = readText(value, "created"),
-        .updated = readText(value, "updated"),
-    };
+    return decodeGroup(value, "secrets", &SecretGroup::secrets, decodeSecretEntry);
 }
 
 }  // namespace velmora::velm::infrastructure::http
