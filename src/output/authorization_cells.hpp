@@ -11,10 +11,6 @@
 namespace velmora::velm::output::access_cells {
 
 /// Cell helpers shared by the access-control renderers.
-inline std::string yesNo(bool value) {
-    return value ? "yes" : "no";
-}
-
 inline std::string typeAndId(const std::string& type, const std::string& id) {
     return type + ":" + id;
 }

@@ -11,10 +11,6 @@ using records::DeploymentAgent;
 using records::DeploymentTarget;
 using records::EnrollmentToken;
 
-std::string flag(bool value) {
-    return value ? "yes" : "no";
-}
-
 template <typename Record, typename MakeRow>
 void renderList(const OutputWriter& writer, const std::vector<Record>& records,
                 const TableRow& headers, MakeRow makeRow, std::string_view json) {
@@ -74,7 +70,7 @@ void renderDeploymentTarget(const OutputWriter& writer, const DeploymentTarget& 
             {"ID", "NAME", "REFERENCE", "KIND", "STRATEGY", "AGENT", "REVISION", "ENABLED"},
             {{target.id, target.name, target.referenceName, target.targetKind,
               target.updateStrategy, orDash(target.agentId), std::to_string(target.revision),
-              flag(target.enabled)}});
+              yesNo(target.enabled)}});
         writer.writeLine("\nConfiguration: " + target.configuration);
     }
 }
@@ -84,9 +80,13 @@ void renderDeploymentTargets(const OutputWriter& writer,
     renderList(
         writer, targets, {"ID", "NAME", "REFERENCE", "KIND", "STRATEGY", "AGENT", "ENABLED"},
         [](const DeploymentTarget& target) -> TableRow {
-            return {target.id,           target.name,           target.referenceName,
-                    target.targetKind,   target.updateStrategy, orDash(target.agentId),
-                    flag(target.enabled)};
+            return {target.id,
+                    target.name,
+                    target.referenceName,
+                    target.targetKind,
+                    target.updateStrategy,
+                    orDash(target.agentId),
+                    yesNo(target.enabled)};
         },
         json);
 }

@@ -90,7 +90,7 @@ void renderSecretGroup(const OutputWriter& writer, const SecretGroup& group,
     renderGroupWithEntries(
         writer, group, group.secrets, {"SECRET ID", "NAME", "CONFIGURED"},
         [](const SecretEntry& secret) -> TableRow {
-            return {secret.id, secret.name, secret.configured ? "yes" : "no"};
+            return {secret.id, secret.name, yesNo(secret.configured)};
         },
         json);
 }

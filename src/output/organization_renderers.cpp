@@ -14,7 +14,7 @@ const std::string& idOf(const Organization& organization) {
 }
 
 TableRow rowOf(const Organization& o) {
-    return {o.id, o.name, o.slug, o.role, recordFlagCell(o.personal)};
+    return {o.id, o.name, o.slug, o.role, yesNo(o.personal)};
 }
 
 }  // namespace

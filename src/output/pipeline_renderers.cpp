@@ -32,7 +32,7 @@ void renderPipeline(const OutputWriter& writer, const Pipeline& pipeline, std::s
             {"ID", "NAME", "PROJECT", "VARIABLE GROUP", "SECRET GROUP", "CONTINUE", "LAST STATUS"},
             {{pipeline.id, pipeline.name, projectCell(pipeline),
               pipeline.variableGroupId.value_or(""), pipeline.secretGroupId.value_or(""),
-              pipeline.continueOnError ? "yes" : "no", orDash(pipeline.lastStatus)}});
+              yesNo(pipeline.continueOnError), orDash(pipeline.lastStatus)}});
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "output/table_cells.hpp"
+
 namespace velmora::velm::output {
 namespace {
 
@@ -18,8 +20,7 @@ nlohmann::json profileJson(const Profile& profile, bool active) {
 }
 
 TableRow profileRow(const Profile& profile, bool active) {
-    return {active ? "*" : "", profile.name, profile.serverUrl,
-            profile.workspaceId && !profile.workspaceId->empty() ? *profile.workspaceId : "-"};
+    return {active ? "*" : "", profile.name, profile.serverUrl, orDash(profile.workspaceId)};
 }
 
 bool isActive(const Profile& profile, const std::optional<std::string>& activeName) {

@@ -10,10 +10,6 @@ using records::Action;
 using records::Project;
 using records::RepositoryTree;
 
-std::string flag(bool value) {
-    return value ? "yes" : "no";
-}
-
 }  // namespace
 
 void renderProject(const OutputWriter& writer, const Project& project, std::string_view json) {
@@ -23,7 +19,7 @@ void renderProject(const OutputWriter& writer, const Project& project, std::stri
         writer.writeJson(project.id + '\n');
     } else {
         writer.printTable({"ID", "NAME", "GIT", "REPOSITORY"},
-                          {{project.id, project.name, flag(project.gitRepositoryEnabled),
+                          {{project.id, project.name, yesNo(project.gitRepositoryEnabled),
                             orDash(project.repositoryId)}});
     }
 }
@@ -39,7 +35,7 @@ void renderProjects(const OutputWriter& writer, const std::vector<Project>& proj
         if (writer.isQuiet()) {
             writer.writeJson(project.id + '\n');
         } else {
-            rows.push_back({project.id, project.name, flag(project.gitRepositoryEnabled),
+            rows.push_back({project.id, project.name, yesNo(project.gitRepositoryEnabled),
                             project.gitRepositoryStatus.value_or("")});
         }
     }

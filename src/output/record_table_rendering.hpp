@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "output/output_writer.hpp"
+#include "output/table_cells.hpp"
 
 namespace velmora::velm::output {
 
@@ -36,10 +37,6 @@ template <typename Record, typename IdOf, typename RowOf>
 void renderRecordRow(const OutputWriter& writer, const Record& record, std::string_view json,
                      const TableRow& headers, IdOf idOf, RowOf rowOf) {
     renderRecordRows(writer, std::vector<Record>{record}, json, headers, idOf, rowOf);
-}
-
-inline std::string recordFlagCell(bool flag) {
-    return flag ? "yes" : "no";
 }
 
 }  // namespace velmora::velm::output

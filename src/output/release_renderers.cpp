@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "output/table_cells.hpp"
+
 namespace velmora::velm::output {
 
 void renderReleaseCheck(const OutputWriter& writer, const records::ReleaseCheckResult& result) {
@@ -26,10 +28,9 @@ void renderReleaseCheck(const OutputWriter& writer, const records::ReleaseCheckR
         writer.writeJson(result.latestVersion);
         return;
     }
-    writer.printTable(
-        {"CURRENT", "LATEST", "UPDATE AVAILABLE", "PLATFORM", "PUBLISHED"},
-        {{result.currentVersion, result.latestVersion, result.updateAvailable ? "yes" : "no",
-          artifact.os + "-" + artifact.arch, result.publishedAt}});
+    writer.printTable({"CURRENT", "LATEST", "UPDATE AVAILABLE", "PLATFORM", "PUBLISHED"},
+                      {{result.currentVersion, result.latestVersion, yesNo(result.updateAvailable),
+                        artifact.os + "-" + artifact.arch, result.publishedAt}});
     if (result.updateAvailable) {
         writer.writeLine("");
         writer.writeLine("Download: " + artifact.url);

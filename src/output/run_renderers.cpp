@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "output/table_cells.hpp"
+
 namespace velmora::velm::output {
 namespace {
 
@@ -10,10 +12,6 @@ using records::ExecutionLogEntry;
 using records::TestReport;
 
 const TableRow kExecutionHeaders = {"ID", "PIPELINE", "NUMBER", "STATUS", "STARTED"};
-
-std::string orDash(const std::string& value) {
-    return value.empty() ? "-" : value;
-}
 
 TableRow executionRow(const Execution& run) {
     return {run.id, run.pipelineName.empty() ? run.pipelineId : run.pipelineName,

@@ -25,7 +25,7 @@ void renderWorkspaces(const OutputWriter& writer, const std::vector<Workspace>& 
                       std::string_view json) {
     renderRecordRows(writer, workspaces, json, {"ID", "NAME", "SLUG", "ROLE", "PERSONAL"}, idOf,
                      [](const Workspace& w) -> TableRow {
-                         return {w.id, w.name, w.slug, w.role, recordFlagCell(w.personal)};
+                         return {w.id, w.name, w.slug, w.role, yesNo(w.personal)};
                      });
 }
 
