@@ -2,7 +2,7 @@
 
 #include <optional>
 #include <string>
-#include "output/table_cells.hpp"
+#include "output/column_table.hpp"
 
 namespace velmora::velm::output {
 namespace {
@@ -11,84 +11,68 @@ using records::DeploymentAgent;
 using records::DeploymentTarget;
 using records::EnrollmentToken;
 
-template <typename Record, typename MakeRow>
-void renderList(const OutputWriter& writer, const std::vector<Record>& records,
-                const TableRow& headers, MakeRow makeRow, std::string_view json) {
-    if (writer.isJson()) {
-        writer.writeJson(json);
-    } else if (writer.isQuiet()) {
-        for (const Record& record : records) {
-            writer.writeJson(record.id + '\n');
-        }
-    } else {
-        std::vector<TableRow> rows;
-        rows.reserve(records.size());
-        for (const Record& record : records) {
-            rows.push_back(makeRow(record));
-        }
-        writer.printTable(headers, rows);
-    }
-}
+const ColumnTable<DeploymentAgent> kAgents{{
+    {"ID", [](const DeploymentAgent& a) { return a.id; }},
+    {"NAME", [](const DeploymentAgent& a) { return a.name; }},
+    {"STATUS", [](const DeploymentAgent& a) { return a.status; }},
+    {"VERSION", [](const DeploymentAgent& a) { return orDash(a.agentVersion); }},
+    {"LAST SEEN", [](const DeploymentAgent& a) { return orDash(a.lastSeenAt); }},
+    {"CERTIFICATE EXPIRES",
+     [](const DeploymentAgent& a) { return orDash(a.certificateExpiresAt); }},
+}};
+
+// The token is its own quiet form: it is shown once and cannot be read back.
+const ColumnTable<EnrollmentToken> kEnrollmentToken{
+    {
+        {"EXPIRES", [](const EnrollmentToken& t) { return t.expiresAt; }},
+        {"TOKEN", [](const EnrollmentToken& t) { return t.token; }},
+    },
+    [](const EnrollmentToken& t) { return t.token; },
+};
+
+const ColumnTable<DeploymentTarget> kTarget{{
+    {"ID", [](const DeploymentTarget& t) { return t.id; }},
+    {"NAME", [](const DeploymentTarget& t) { return t.name; }},
+    {"REFERENCE", [](const DeploymentTarget& t) { return t.referenceName; }},
+    {"KIND", [](const DeploymentTarget& t) { return t.targetKind; }},
+    {"STRATEGY", [](const DeploymentTarget& t) { return t.updateStrategy; }},
+    {"AGENT", [](const DeploymentTarget& t) { return orDash(t.agentId); }},
+    {"REVISION", [](const DeploymentTarget& t) { return std::to_string(t.revision); }},
+    {"ENABLED", [](const DeploymentTarget& t) { return yesNo(t.enabled); }},
+}};
+
+const ColumnTable<DeploymentTarget> kTargets{{
+    {"ID", [](const DeploymentTarget& t) { return t.id; }},
+    {"NAME", [](const DeploymentTarget& t) { return t.name; }},
+    {"REFERENCE", [](const DeploymentTarget& t) { return t.referenceName; }},
+    {"KIND", [](const DeploymentTarget& t) { return t.targetKind; }},
+    {"STRATEGY", [](const DeploymentTarget& t) { return t.updateStrategy; }},
+    {"AGENT", [](const DeploymentTarget& t) { return orDash(t.agentId); }},
+    {"ENABLED", [](const DeploymentTarget& t) { return yesNo(t.enabled); }},
+}};
 
 }  // namespace
 
 void renderDeploymentAgents(const OutputWriter& writer, const std::vector<DeploymentAgent>& agents,
                             std::string_view json) {
-    renderList(
-        writer, agents, {"ID", "NAME", "STATUS", "VERSION", "LAST SEEN", "CERTIFICATE EXPIRES"},
-        [](const DeploymentAgent& agent) -> TableRow {
-            return {agent.id,
-                    agent.name,
-                    agent.status,
-                    orDash(agent.agentVersion),
-                    orDash(agent.lastSeenAt),
-                    orDash(agent.certificateExpiresAt)};
-        },
-        json);
+    renderList(writer, agents, json, kAgents);
 }
 
 void renderEnrollmentToken(const OutputWriter& writer, const EnrollmentToken& token,
                            std::string_view json) {
-    if (writer.isJson()) {
-        writer.writeJson(json);
-    } else if (writer.isQuiet()) {
-        writer.writeJson(token.token + '\n');
-    } else {
-        writer.printTable({"EXPIRES", "TOKEN"}, {{token.expiresAt, token.token}});
-        writer.writeLine("Store this token now; it cannot be retrieved again.");
-    }
+    renderDetail(writer, token, json, kEnrollmentToken,
+                 [&] { writer.writeLine("Store this token now; it cannot be retrieved again."); });
 }
 
 void renderDeploymentTarget(const OutputWriter& writer, const DeploymentTarget& target,
                             std::string_view json) {
-    if (writer.isJson()) {
-        writer.writeJson(json);
-    } else if (writer.isQuiet()) {
-        writer.writeJson(target.id + '\n');
-    } else {
-        writer.printTable(
-            {"ID", "NAME", "REFERENCE", "KIND", "STRATEGY", "AGENT", "REVISION", "ENABLED"},
-            {{target.id, target.name, target.referenceName, target.targetKind,
-              target.updateStrategy, orDash(target.agentId), std::to_string(target.revision),
-              yesNo(target.enabled)}});
-        writer.writeLine("\nConfiguration: " + target.configuration);
-    }
+    renderDetail(writer, target, json, kTarget,
+                 [&] { writer.writeLine("\nConfiguration: " + target.configuration); });
 }
 
 void renderDeploymentTargets(const OutputWriter& writer,
                              const std::vector<DeploymentTarget>& targets, std::string_view json) {
-    renderList(
-        writer, targets, {"ID", "NAME", "REFERENCE", "KIND", "STRATEGY", "AGENT", "ENABLED"},
-        [](const DeploymentTarget& target) -> TableRow {
-            return {target.id,
-                    target.name,
-                    target.referenceName,
-                    target.targetKind,
-                    target.updateStrategy,
-                    orDash(target.agentId),
-                    yesNo(target.enabled)};
-        },
-        json);
+    renderList(writer, targets, json, kTargets);
 }
 
 }  // namespace velmora::velm::output

@@ -1,111 +1,95 @@
 #include "output/project_renderers.hpp"
 
 #include <string>
-#include "output/table_cells.hpp"
+
+#include "output/column_table.hpp"
 
 namespace velmora::velm::output {
 namespace {
 
 using records::Action;
+using records::ActionOutput;
 using records::Project;
 using records::RepositoryTree;
+using records::RepositoryTreeEntry;
+
+const ColumnTable<Project> kProject{{
+    {"ID", [](const Project& p) { return p.id; }},
+    {"NAME", [](const Project& p) { return p.name; }},
+    {"GIT", [](const Project& p) { return yesNo(p.gitRepositoryEnabled); }},
+    {"REPOSITORY", [](const Project& p) { return orDash(p.repositoryId); }},
+}};
+
+const ColumnTable<Project> kProjects{{
+    {"ID", [](const Project& p) { return p.id; }},
+    {"NAME", [](const Project& p) { return p.name; }},
+    {"GIT", [](const Project& p) { return yesNo(p.gitRepositoryEnabled); }},
+    {"REPOSITORY STATUS", [](const Project& p) { return p.gitRepositoryStatus.value_or(""); }},
+}};
+
+const ColumnTable<RepositoryTreeEntry> kRepositoryEntries{
+    {
+        {"TYPE", [](const RepositoryTreeEntry& e) { return e.type; }},
+        {"PATH", [](const RepositoryTreeEntry& e) { return e.path; }},
+        {"SIZE",
+         [](const RepositoryTreeEntry& e) {
+             return e.size ? std::to_string(*e.size) : std::string("-");
+         }},
+    },
+    [](const RepositoryTreeEntry& e) { return e.path; },
+};
+
+const ColumnTable<Action> kAction{{
+    {"CODE", [](const Action& a) { return a.code; }},
+    {"NAME", [](const Action& a) { return a.displayName; }},
+    {"CATEGORY", [](const Action& a) { return a.category; }},
+    {"FORM", [](const Action& a) { return a.formId; }},
+}};
+
+const ColumnTable<Action> kActions{{
+    {"CODE", [](const Action& a) { return a.code; }},
+    {"NAME", [](const Action& a) { return a.displayName; }},
+    {"CATEGORY", [](const Action& a) { return a.category; }},
+}};
+
+const ColumnTable<ActionOutput> kActionOutputs{{
+    {"OUTPUT", [](const ActionOutput& o) { return o.name; }},
+    {"TYPE", [](const ActionOutput& o) { return o.type; }},
+    {"DESCRIPTION", [](const ActionOutput& o) { return o.description; }},
+}};
 
 }  // namespace
 
 void renderProject(const OutputWriter& writer, const Project& project, std::string_view json) {
-    if (writer.isJson()) {
-        writer.writeJson(json);
-    } else if (writer.isQuiet()) {
-        writer.writeJson(project.id + '\n');
-    } else {
-        writer.printTable({"ID", "NAME", "GIT", "REPOSITORY"},
-                          {{project.id, project.name, yesNo(project.gitRepositoryEnabled),
-                            orDash(project.repositoryId)}});
-    }
+    renderDetail(writer, project, json, kProject);
 }
 
 void renderProjects(const OutputWriter& writer, const std::vector<Project>& projects,
                     std::string_view json) {
-    if (writer.isJson()) {
-        writer.writeJson(json);
-        return;
-    }
-    std::vector<TableRow> rows;
-    for (const Project& project : projects) {
-        if (writer.isQuiet()) {
-            writer.writeJson(project.id + '\n');
-        } else {
-            rows.push_back({project.id, project.name, yesNo(project.gitRepositoryEnabled),
-                            project.gitRepositoryStatus.value_or("")});
-        }
-    }
-    if (!writer.isQuiet()) {
-        writer.printTable({"ID", "NAME", "GIT", "REPOSITORY STATUS"}, rows);
-    }
+    renderList(writer, projects, json, kProjects);
 }
 
 void renderRepositoryTree(const OutputWriter& writer, const RepositoryTree& tree,
                           std::string_view json) {
-    if (writer.isJson()) {
-        writer.writeJson(json);
-        return;
-    }
-    std::vector<TableRow> rows;
-    for (const auto& entry : tree.entries) {
-        if (writer.isQuiet()) {
-            writer.writeJson(entry.path + '\n');
-        } else {
-            rows.push_back({entry.type, entry.path,
-                            entry.size ? std::to_string(*entry.size) : std::string("-")});
-        }
-    }
-    if (!writer.isQuiet()) {
-        writer.printTable({"TYPE", "PATH", "SIZE"}, rows);
-    }
+    renderList(writer, tree.entries, json, kRepositoryEntries);
 }
 
 void renderAction(const OutputWriter& writer, const Action& action, std::string_view json) {
-    if (writer.isJson()) {
-        writer.writeJson(json);
-        return;
-    }
-    if (writer.isQuiet()) {
-        writer.writeJson(action.code + '\n');
-        return;
-    }
-    writer.printTable({"CODE", "NAME", "CATEGORY", "FORM"},
-                      {{action.code, action.displayName, action.category, action.formId}});
-    if (!action.description.empty()) {
-        writer.writeLine("");
-        writer.writeLine(action.description);
-    }
-    if (!action.outputs.empty()) {
-        std::vector<TableRow> rows;
-        for (const auto& output : action.outputs) {
-            rows.push_back({output.name, output.type, output.description});
+    renderDetail(writer, action, json, kAction, [&] {
+        if (!action.description.empty()) {
+            writer.writeLine("");
+            writer.writeLine(action.description);
         }
-        writer.writeLine("");
-        writer.printTable({"OUTPUT", "TYPE", "DESCRIPTION"}, rows);
-    }
+        if (!action.outputs.empty()) {
+            writer.writeLine("");
+            printRows(writer, action.outputs, kActionOutputs);
+        }
+    });
 }
 
 void renderActions(const OutputWriter& writer, const std::vector<Action>& actions,
                    std::string_view json) {
-    if (writer.isJson()) {
-        writer.writeJson(json);
-        return;
-    }
-    std::vector<TableRow> rows;
-    for (const Action& action : actions) {
-        if (writer.isQuiet()) {
-            writer.writeJson(action.code + '\n');
-        } else {
-            rows.push_back({action.code, action.displayName, action.category});
-        }
-    }
-    if (!writer.isQuiet()) {
-        writer.printTable({"CODE", "NAME", "CATEGORY"}, rows);
-    }
+    renderList(writer, actions, json, kActions);
 }
 
 }  // namespace velmora::velm::output

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "output/record_table_rendering.hpp"
+#include "output/column_table.hpp"
 
 namespace velmora::velm::output {
 namespace {
@@ -10,43 +10,39 @@ namespace {
 using records::Team;
 using records::TeamMember;
 
-const TableRow kTeamHeaders = {"ID", "NAME", "SLUG", "MEMBERS"};
-const TableRow kMemberHeaders = {"USER ID", "NAME", "EMAIL", "HANDLE", "JOINED"};
+const ColumnTable<Team> kTeams{{
+    {"ID", [](const Team& t) { return t.id; }},
+    {"NAME", [](const Team& t) { return t.name; }},
+    {"SLUG", [](const Team& t) { return t.slug; }},
+    {"MEMBERS", [](const Team& t) { return std::to_string(t.memberCount); }},
+}};
 
-const std::string& teamIdOf(const Team& team) {
-    return team.id;
-}
-
-TableRow teamRowOf(const Team& t) {
-    return {t.id, t.name, t.slug, std::to_string(t.memberCount)};
-}
-
-const std::string& memberIdOf(const TeamMember& member) {
-    return member.userId;
-}
-
-TableRow memberRowOf(const TeamMember& m) {
-    return {m.userId, m.name, m.email, m.handle, m.joinedAt};
-}
+const ColumnTable<TeamMember> kMembers{{
+    {"USER ID", [](const TeamMember& m) { return m.userId; }},
+    {"NAME", [](const TeamMember& m) { return m.name; }},
+    {"EMAIL", [](const TeamMember& m) { return m.email; }},
+    {"HANDLE", [](const TeamMember& m) { return m.handle; }},
+    {"JOINED", [](const TeamMember& m) { return m.joinedAt; }},
+}};
 
 }  // namespace
 
 void renderTeam(const OutputWriter& writer, const Team& team, std::string_view json) {
-    renderRecordRow(writer, team, json, kTeamHeaders, teamIdOf, teamRowOf);
+    renderDetail(writer, team, json, kTeams);
 }
 
 void renderTeams(const OutputWriter& writer, const std::vector<Team>& teams,
                  std::string_view json) {
-    renderRecordRows(writer, teams, json, kTeamHeaders, teamIdOf, teamRowOf);
+    renderList(writer, teams, json, kTeams);
 }
 
 void renderTeamMember(const OutputWriter& writer, const TeamMember& member, std::string_view json) {
-    renderRecordRow(writer, member, json, kMemberHeaders, memberIdOf, memberRowOf);
+    renderDetail(writer, member, json, kMembers);
 }
 
 void renderTeamMembers(const OutputWriter& writer, const std::vector<TeamMember>& members,
                        std::string_view json) {
-    renderRecordRows(writer, members, json, kMemberHeaders, memberIdOf, memberRowOf);
+    renderList(writer, members, json, kMembers);
 }
 
 }  // namespace velmora::velm::output

@@ -1,32 +1,38 @@
 #include "output/workspace_renderers.hpp"
 
-#include "output/record_table_rendering.hpp"
+#include "output/column_table.hpp"
 
 namespace velmora::velm::output {
 namespace {
 
 using records::Workspace;
 
-const std::string& idOf(const Workspace& workspace) {
-    return workspace.id;
-}
+const ColumnTable<Workspace> kWorkspace{{
+    {"ID", [](const Workspace& w) { return w.id; }},
+    {"NAME", [](const Workspace& w) { return w.name; }},
+    {"SLUG", [](const Workspace& w) { return w.slug; }},
+    {"ROLE", [](const Workspace& w) { return w.role; }},
+}};
+
+// The list also says which workspace is the personal one.
+const ColumnTable<Workspace> kWorkspaces{{
+    {"ID", [](const Workspace& w) { return w.id; }},
+    {"NAME", [](const Workspace& w) { return w.name; }},
+    {"SLUG", [](const Workspace& w) { return w.slug; }},
+    {"ROLE", [](const Workspace& w) { return w.role; }},
+    {"PERSONAL", [](const Workspace& w) { return yesNo(w.personal); }},
+}};
 
 }  // namespace
 
 void renderWorkspace(const OutputWriter& writer, const Workspace& workspace,
                      std::string_view json) {
-    renderRecordRow(writer, workspace, json, {"ID", "NAME", "SLUG", "ROLE"}, idOf,
-                    [](const Workspace& w) -> TableRow {
-                        return {w.id, w.name, w.slug, w.role};
-                    });
+    renderDetail(writer, workspace, json, kWorkspace);
 }
 
 void renderWorkspaces(const OutputWriter& writer, const std::vector<Workspace>& workspaces,
                       std::string_view json) {
-    renderRecordRows(writer, workspaces, json, {"ID", "NAME", "SLUG", "ROLE", "PERSONAL"}, idOf,
-                     [](const Workspace& w) -> TableRow {
-                         return {w.id, w.name, w.slug, w.role, yesNo(w.personal)};
-                     });
+    renderList(writer, workspaces, json, kWorkspaces);
 }
 
 }  // namespace velmora::velm::output
