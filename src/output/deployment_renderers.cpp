@@ -30,26 +30,27 @@ const ColumnTable<EnrollmentToken> kEnrollmentToken{
     [](const EnrollmentToken& t) { return t.token; },
 };
 
-const ColumnTable<DeploymentTarget> kTarget{{
-    {"ID", [](const DeploymentTarget& t) { return t.id; }},
-    {"NAME", [](const DeploymentTarget& t) { return t.name; }},
-    {"REFERENCE", [](const DeploymentTarget& t) { return t.referenceName; }},
-    {"KIND", [](const DeploymentTarget& t) { return t.targetKind; }},
-    {"STRATEGY", [](const DeploymentTarget& t) { return t.updateStrategy; }},
-    {"AGENT", [](const DeploymentTarget& t) { return orDash(t.agentId); }},
-    {"REVISION", [](const DeploymentTarget& t) { return std::to_string(t.revision); }},
-    {"ENABLED", [](const DeploymentTarget& t) { return yesNo(t.enabled); }},
-}};
+// A target's own table also shows its revision; the list leaves it out.
+ColumnTable<DeploymentTarget> targetTable(bool withRevision) {
+    ColumnTable<DeploymentTarget> table{{
+        {"ID", [](const DeploymentTarget& t) { return t.id; }},
+        {"NAME", [](const DeploymentTarget& t) { return t.name; }},
+        {"REFERENCE", [](const DeploymentTarget& t) { return t.referenceName; }},
+        {"KIND", [](const DeploymentTarget& t) { return t.targetKind; }},
+        {"STRATEGY", [](const DeploymentTarget& t) { return t.updateStrategy; }},
+        {"AGENT", [](const DeploymentTarget& t) { return orDash(t.agentId); }},
+    }};
+    if (withRevision) {
+        table.columns.push_back(
+            {"REVISION", [](const DeploymentTarget& t) { return std::to_string(t.revision); }});
+    }
+    table.columns.push_back(
+        {"ENABLED", [](const DeploymentTarget& t) { return yesNo(t.enabled); }});
+    return table;
+}
 
-const ColumnTable<DeploymentTarget> kTargets{{
-    {"ID", [](const DeploymentTarget& t) { return t.id; }},
-    {"NAME", [](const DeploymentTarget& t) { return t.name; }},
-    {"REFERENCE", [](const DeploymentTarget& t) { return t.referenceName; }},
-    {"KIND", [](const DeploymentTarget& t) { return t.targetKind; }},
-    {"STRATEGY", [](const DeploymentTarget& t) { return t.updateStrategy; }},
-    {"AGENT", [](const DeploymentTarget& t) { return orDash(t.agentId); }},
-    {"ENABLED", [](const DeploymentTarget& t) { return yesNo(t.enabled); }},
-}};
+const ColumnTable<DeploymentTarget> kTarget = targetTable(true);
+const ColumnTable<DeploymentTarget> kTargets = targetTable(false);
 
 }  // namespace
 
