@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -79,12 +80,12 @@ TEST(ManualPage, DescribesTheGlobalOptionsEnvironmentFilesAndExitStatuses) {
 }
 
 TEST(ManualPage, EscapesForRoff) {
+    const std::regex request(R"(\.(TH|SH|SS|PP|TP|B|I|RI|BR|br|nh|ad|hy)( .*)?)");
     for (const std::string& line : linesOf(manualPage("1.0"))) {
         // Every line is text or a known request; no text line may start a request by accident.
         if (line.starts_with(".") || line.starts_with("'")) {
-            EXPECT_THAT(line, ::testing::MatchesRegex("\\.(TH|SH|SS|PP|TP|B|I|RI|BR|br|nh|ad|hy)"
-                                                      "( .*)?"))
-                << line;
+            // std::regex: GoogleTest's own matcher has only simple expressions on Windows.
+            EXPECT_TRUE(std::regex_match(line, request)) << line;
         }
         // A plain hyphen is typeset as a hyphen, which cannot be copied into a shell.
         for (std::size_t at = line.find('-'); at != std::string::npos;
