@@ -25,12 +25,14 @@ function(velm_pch_holder name)
   velm_warnings(${name})
 endfunction()
 
-# Every C++ library and executable made in `directory` (and below) reuses the holder's header.
+# Every C++ library and executable made in `directory` (and below) reuses the holder's header,
+# unless it sets DISABLE_PRECOMPILE_HEADERS.
 function(velm_reuse_pch holder directory)
   get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(target IN LISTS targets)
     get_target_property(kind ${target} TYPE)
-    if(kind MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+    get_target_property(disabled ${target} DISABLE_PRECOMPILE_HEADERS)
+    if(kind MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$" AND NOT disabled)
       target_precompile_headers(${target} REUSE_FROM ${holder})
       velm_pch_warnings(${target})
     endif()

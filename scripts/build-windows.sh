@@ -161,25 +161,33 @@ cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmak
   -DVELM_BUILD_TESTS="$([[ $mode == --test ]] && echo ON || echo OFF)" "${launcher[@]}" >/dev/null
 
 if [[ $mode == --test ]]; then
-  # Wine quiet and headless, in a prefix of its own under the build directory.
-  export WINEPREFIX=${WINEPREFIX:-$build/wine} WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  # Wine quiet and headless, in a prefix of its own under the build directory, whatever the
+  # caller's WINEPREFIX: the tests change the prefix's registry and files.
+  export WINEPREFIX=$build/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   wine=$(sed -n 's/^VELM_WINE64:FILEPATH=//p' "$build/CMakeCache.txt")
+  [[ -x $wine ]] || {
+    echo "wine64 not found: the Windows tests need Debian's wine and wine64 packages" >&2
+    exit 1
+  }
   wineserver=$(dirname "$wine")/wineserver
-  if [[ ! -f $WINEPREFIX/system.reg ]]; then
-    "$wine" wineboot -i </dev/null >/dev/null 2>&1
-    "$wineserver" -w
-  fi
+  mkdir -p "$WINEPREFIX"
   # One wine server for the whole run: starting one per test program costs seconds each. Its
   # background processes start here, away from any pipe: started by a test program they would
-  # hold its output open and ctest would wait for them.
+  # hold its output open and ctest would wait for them. The prefix is made on the first run.
   "$wineserver" -p
-  trap '"$wineserver" -k || true' EXIT
-  "$wine" wineboot </dev/null >/dev/null 2>&1
-  # Test discovery runs the test programs under wine, so the prefix comes first.
-  cmake --build "$build" -j"$jobs" --target "${unit_suites[@]}" argument_recorder e2e_wine_launcher
+  trap '"$wineserver" -k 2>/dev/null || true' EXIT
+  boot=(wineboot)
+  [[ -f $WINEPREFIX/system.reg ]] || boot+=(--init)
+  if ! "$wine" "${boot[@]}" </dev/null >"$build/wineboot.log" 2>&1; then
+    echo "wine could not start the prefix $WINEPREFIX; see $build/wineboot.log" >&2
+    exit 1
+  fi
 fi
-# velm.exe: the cross build of the program, then a check that it needs no DLL beyond Windows' own.
-cmake --build "$build" -j"$jobs" --target velm
+# velm.exe and, for --test, the test programs (test discovery runs them under wine, so the
+# prefix comes first); then a check that velm.exe needs no DLL beyond Windows' own.
+targets=(velm)
+[[ $mode == --test ]] && targets+=("${unit_suites[@]}" argument_recorder e2e_wine_launcher)
+cmake --build "$build" -j"$jobs" --target "${targets[@]}"
 exe=$build/velm.exe
 $target-strip "$exe"
 
@@ -208,6 +216,11 @@ echo "built $exe and $build/$package.zip"
 
 if [[ $mode == --test ]]; then
   # The unit suites, and the end-to-end suite with velm.exe against the emulator over HTTPS and
-  # HTTP.
-  (cd "$build" && ctest -j"$jobs" --output-on-failure)
+  # HTTP. Two at a time: wine's server serialises much of the work, and more parallel runs
+  # only stretch the timing-sensitive tests.
+  if ! (cd "$build" && ctest -j2 --output-on-failure); then
+    echo "Windows tests failed under wine (velm.exe and the test programs in $build," \
+      "log in $build/Testing/Temporary/LastTest.log)" >&2
+    exit 1
+  fi
 fi
