@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
+#include "application/failure_reporting.hpp"
 #include "cli/command_line.hpp"
 #include "cli/help_text.hpp"
-#include "output/failure_report.hpp"
 
 namespace velmora::velm::cli {
 
@@ -23,7 +23,7 @@ std::optional<ParsedCommand> parseOrReport(std::span<const std::string_view> arg
         return parseCommandLine(arguments);
     } catch (const std::invalid_argument& usageError) {
         const bool json = prescanJsonReports(arguments);
-        output::writeFailureReport(err, json, output::invalidArgumentCode, usageError.what());
+        application::reportUsageError(err, json, usageError.what());
         if (!json) {
             err << '\n' << generalUsage();
         }
@@ -33,13 +33,8 @@ std::optional<ParsedCommand> parseOrReport(std::span<const std::string_view> arg
 
 int reportCommandFailure(const std::exception& failure, const ParsedCommand& command,
                          std::ostream& err) {
-    const bool json = command.outputFormat == OutputFormat::Json;
-    if (dynamic_cast<const std::invalid_argument*>(&failure) != nullptr) {
-        output::writeFailureReport(err, json, output::invalidArgumentCode, failure.what());
-        return output::usageExitStatus;
-    }
-    output::writeFailureReport(err, json, output::internalErrorCode, failure.what());
-    return output::internalErrorExitStatus;
+    return application::reportEscapedFailure(failure, command.outputFormat == OutputFormat::Json,
+                                             err);
 }
 
 }  // namespace velmora::velm::cli
