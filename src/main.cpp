@@ -24,6 +24,7 @@
 #include "cli/sleeper.hpp"
 #include "infrastructure/config/file_credential_store.hpp"
 #include "infrastructure/config/file_profile_repository.hpp"
+#include "infrastructure/config/replacing_file_writer.hpp"
 #include "infrastructure/http/http_velmora_gateway.hpp"
 #include "infrastructure/http/zephrin_http_transport.hpp"
 #include "output/failure_report.hpp"
@@ -46,6 +47,7 @@ int runParsedCommand(const application::ParsedCommand& command) {
     velm::infrastructure::config::FileProfileRepository profiles;
     velm::infrastructure::config::FileCredentialStore credentials;
     velm::application::ProfileService profileService(profiles, credentials);
+    velm::infrastructure::config::ReplacingFileWriter fileWriter;
     auto browserOpener = std::make_shared<velm::platform::PlatformBrowserOpener>();
 
     application::CliApplication app(application::ApplicationDependencies{
@@ -59,6 +61,7 @@ int runParsedCommand(const application::ParsedCommand& command) {
                 std::make_unique<velm::infrastructure::http::ZephrinHttpTransport>(config));
         },
         .profileService = profileService,
+        .fileWriter = fileWriter,
         .passwordReader = velm::platform::readConsolePassword,
         .sleeper = velm::platform::sleepMilliseconds,
         .browserOpener = browserOpener,

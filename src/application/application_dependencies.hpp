@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "application/port/browser_opener.hpp"
+#include "application/port/file_writer.hpp"
 #include "application/port/http_transport.hpp"
 #include "application/port/velmora_gateway.hpp"
 #include "application/profile_service.hpp"
@@ -32,6 +33,8 @@ struct ApplicationDependencies {
     TransportFactory transportFactory;
     GatewayFactory gatewayFactory;
     application::ProfileService& profileService;
+    /// Files named on the command line, such as an exported pipeline source.
+    port::FileWriter& fileWriter;
     PasswordReader passwordReader;
     Sleeper sleeper;
     /// Absent means no browser sign-in is possible.

@@ -140,7 +140,8 @@ int pipelineExport(const CommandContext& context) {
     const std::string& source = editor.value.validSource;
     if (const auto file = context.command.option("file")) {
         const std::string path(*file);
-        writePipelineSource(path, source);
+        // "-" is an ordinary file name here, not standard output.
+        context.dependencies().fileWriter.replaceFile(path, source);
         context.writer.writeOutcome(
             {{"exported", true}, {"file", path}, {"pipelineId", pipeline.id}},
             "Exported pipeline " + pipeline.name + " to " + path);

@@ -20,6 +20,7 @@
 #include "cli/command_line.hpp"
 #include "cli/completion_script.hpp"
 #include "cli/help_text.hpp"
+#include "infrastructure/config/replacing_file_writer.hpp"
 
 namespace velmora::velm::application::testing {
 
@@ -99,6 +100,7 @@ class ApplicationHarness {
     InMemoryProfileRepository profiles;
     InMemoryCredentialStore credentials;
     application::ProfileService profileService{profiles, credentials};
+    infrastructure::config::ReplacingFileWriter fileWriter;
 
     std::deque<std::unique_ptr<::testing::StrictMock<MockVelmoraGateway>>> pendingGateways;
     std::vector<config::ClientConfig> gatewayConfigs;
@@ -148,6 +150,7 @@ class ApplicationHarness {
                 return next;
             },
             .profileService = profileService,
+            .fileWriter = fileWriter,
             .passwordReader =
                 [this](std::string_view prompt) {
                     passwordPrompts.emplace_back(prompt);
