@@ -3,8 +3,6 @@
 // performs COUNT sequential GETs of URL on one client (one keep-alive connection), prints
 // each request's latency in microseconds on its own line, then "maxrss_kb N" with the
 // process's peak resident set. HTTPS trusts what SSL_CERT_FILE names.
-#include <sys/resource.h>
-
 #include <zephrin/async_http_client.hpp>
 #include <zephrin/tls.hpp>
 
@@ -13,6 +11,8 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "peak_memory.hpp"
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -46,8 +46,6 @@ int main(int argc, char** argv) {
     for (const long latency : latencies) {
         std::printf("%ld\n", latency);
     }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("maxrss_kb %ld\n", usage.ru_maxrss);
+    std::printf("maxrss_kb %ld\n", peakResidentKilobytes());
     return 0;
 }

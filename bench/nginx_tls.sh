@@ -5,8 +5,12 @@
 #   start_nginx_tls DIR PORT HTTP_DIRECTIVES SERVER_LOCATIONS
 #                             nginx in the foreground under prefix DIR, serving TLS on
 #                             127.0.0.1:PORT with DIR/cert.pem; sets nginx_pid
+#   serve_project_json DIR    a self-signed certificate and nginx on a free port answering
+#                             every GET with one small project record, keep-alive without
+#                             limit; sets url and nginx_pid
+#   stop_nginx                stops nginx_pid, if any
 #   timed FILE COMMAND...     appends COMMAND's wall time in microseconds to FILE
-# The caller stops nginx_pid in its exit trap.
+# The caller calls stop_nginx in its exit trap.
 
 free_port() {
   python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
@@ -54,6 +58,23 @@ CONF
   "$nginx_bin" -p "$prefix" -c "$prefix/nginx.conf" -e "$prefix/error.log" &
   nginx_pid=$!
   wait_port "$port"
+}
+
+serve_project_json() {
+  local port
+  self_signed_cert "$1"
+  port=$(free_port)
+  start_nginx_tls "$1" "$port" "keepalive_requests 100000;" "
+    location / {
+      default_type application/json;
+      return 200 '{\"id\":\"p-1\",\"name\":\"web\",\"workspaceId\":\"w-1\",\"createdAt\":\"2024-01-01T00:00:00Z\"}';
+    }"
+  url="https://127.0.0.1:$port/project.json"
+}
+
+nginx_pid=
+stop_nginx() {
+  if [ -n "$nginx_pid" ]; then kill "$nginx_pid" 2>/dev/null || true; wait "$nginx_pid" 2>/dev/null || true; fi
 }
 
 timed() {

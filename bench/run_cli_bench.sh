@@ -16,7 +16,7 @@ velm="$PWD/$build/velm"
 prefix=$(mktemp -d)
 nginx_pid=
 cleanup() {
-  if [ -n "$nginx_pid" ]; then kill "$nginx_pid" 2>/dev/null || true; wait "$nginx_pid" 2>/dev/null || true; fi
+  stop_nginx
   rm -rf "$prefix"
 }
 trap cleanup EXIT

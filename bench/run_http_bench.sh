@@ -14,23 +14,15 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVELM_BUILD_BENCH=ON -DVELM_B
 cmake --build "$build" -j2 --target fetch_bench engine_bench >/dev/null
 
 prefix=$(mktemp -d)
-nginx_pid=
 cleanup() {
-  if [ -n "$nginx_pid" ]; then kill "$nginx_pid" 2>/dev/null || true; wait "$nginx_pid" 2>/dev/null || true; fi
+  stop_nginx
   rm -rf "$prefix"
 }
 trap cleanup EXIT
 source bench/nginx_tls.sh
 
-self_signed_cert "$prefix"
-port=$(free_port)
-start_nginx_tls "$prefix" "$port" "keepalive_requests 100000;" "
-    location / {
-      default_type application/json;
-      return 200 '{\"id\":\"p-1\",\"name\":\"web\",\"workspaceId\":\"w-1\",\"createdAt\":\"2024-01-01T00:00:00Z\"}';
-    }"
+serve_project_json "$prefix"
 
-url="https://127.0.0.1:$port/project.json"
 export SSL_CERT_FILE="$prefix/cert.pem"   # the engine trusts exactly what curl gets with --cacert
 fetch="$build/bench/fetch_bench"
 
