@@ -1,8 +1,10 @@
 #include "output/access_renderers.hpp"
 
 #include "output/authorization_cells.hpp"
+#include "output/column_table.hpp"
 
 namespace velmora::velm::output {
+namespace {
 
 using namespace access_cells;
 
@@ -13,103 +15,99 @@ using records::EffectivePermissions;
 using records::PermissionDefinition;
 using records::Principal;
 
+const ColumnTable<PermissionDefinition> kPermissions{{
+    {"PERMISSION", [](const PermissionDefinition& p) { return p.code; }},
+    {"SUBJECT", [](const PermissionDefinition& p) { return p.subjectType; }},
+    {"EVALUATED ON", [](const PermissionDefinition& p) { return p.evaluationType; }},
+    {"INTERNAL", [](const PermissionDefinition& p) { return yesNo(p.internal); }},
+    {"ON PARENT", [](const PermissionDefinition& p) { return yesNo(p.evaluatedOnParent); }},
+}};
+
+const ColumnTable<AuthorizationDecision> kCapabilityDecisions{{
+    {"PERMISSION", [](const AuthorizationDecision& d) { return d.permission; }},
+    {"ALLOWED", [](const AuthorizationDecision& d) { return yesNo(d.allowed); }},
+    {"ROLE", [](const AuthorizationDecision& d) { return d.roleId; }},
+    {"GRANT", [](const AuthorizationDecision& d) { return d.grantId; }},
+    {"IMPLICATION",
+     [](const AuthorizationDecision& d) { return joinWithCommas(d.implicationPath); }},
+    {"REASON", [](const AuthorizationDecision& d) { return d.reason; }},
+}};
+
+const ColumnTable<AuthorizationDecision> kDecision{
+    {
+        {"PERMISSION", [](const AuthorizationDecision& d) { return d.permission; }},
+        {"RESOURCE",
+         [](const AuthorizationDecision& d) { return typeAndId(d.resourceType, d.resourceId); }},
+        {"ALLOWED", [](const AuthorizationDecision& d) { return yesNo(d.allowed); }},
+        {"ROLE", [](const AuthorizationDecision& d) { return orDash(d.roleId); }},
+        {"GRANT", [](const AuthorizationDecision& d) { return orDash(d.grantId); }},
+        {"GRANTED SCOPE", [](const AuthorizationDecision& d) { return grantedScope(d); }},
+        {"IMPLICATION",
+         [](const AuthorizationDecision& d) { return joinedOrDash(d.implicationPath); }},
+        {"REASON", [](const AuthorizationDecision& d) { return d.reason; }},
+    },
+    [](const AuthorizationDecision& d) { return std::string(d.allowed ? "allowed" : "denied"); },
+};
+
+const ColumnTable<AuthorizationDecision> kEffective{{
+    {"PERMISSION", [](const AuthorizationDecision& d) { return d.permission; }},
+    {"ROLE", [](const AuthorizationDecision& d) { return d.roleId; }},
+    {"GRANT", [](const AuthorizationDecision& d) { return d.grantId; }},
+    {"GRANTED SCOPE",
+     [](const AuthorizationDecision& d) {
+         return typeAndId(d.grantedScopeType, d.grantedScopeId);
+     }},
+    {"IMPLICATION",
+     [](const AuthorizationDecision& d) { return joinWithCommas(d.implicationPath); }},
+}};
+
+const ColumnTable<Principal> kPrincipals{
+    {
+        {"TYPE", [](const Principal& p) { return p.principalType; }},
+        {"ID", [](const Principal& p) { return p.principalId; }},
+        {"NAME", [](const Principal& p) { return p.name; }},
+        {"DETAIL", [](const Principal& p) { return p.detail; }},
+    },
+    [](const Principal& p) { return p.principalId; },
+};
+
+}  // namespace
+
 void renderAuthorizationCatalog(const OutputWriter& writer, const AuthorizationCatalog& catalog,
                                 std::string_view json) {
-    if (writer.isJson()) {
-        writer.writeJson(json);
-        return;
-    }
-    if (writer.isQuiet()) {
-        writeQuietLines(writer, catalog.permissions,
-                        [](const PermissionDefinition& p) { return p.code; });
-        return;
-    }
-    writer.writeJson("Catalog version: " + std::to_string(catalog.version) +
-                     "\nResource types: " + joinWithCommas(catalog.resourceTypes) + "\n\n");
-    std::vector<TableRow> rows;
-    for (const PermissionDefinition& p : catalog.permissions) {
-        rows.push_back({p.code, p.subjectType, p.evaluationType, yesNo(p.internal),
-                        yesNo(p.evaluatedOnParent)});
-    }
-    writer.printTable({"PERMISSION", "SUBJECT", "EVALUATED ON", "INTERNAL", "ON PARENT"}, rows);
+    writer.writeLine("Catalog version: " + std::to_string(catalog.version));
+    writer.writeLine("Resource types: " + joinWithCommas(catalog.resourceTypes));
+    writer.writeLine("");
+    renderList(writer, catalog.permissions, json, kPermissions);
 }
 
 void renderCapabilities(const OutputWriter& writer, const Capabilities& capabilities,
                         std::string_view json) {
-    if (writer.isJson()) {
-        writer.writeJson(json);
-        return;
-    }
-    if (writer.isQuiet()) {
+    // The quiet form is the allowed permissions, which the decisions' table only implies.
+    if (writer.isQuiet() && !writer.isJson()) {
         writeQuietLines(writer, capabilities.allowedPermissions,
                         [](const std::string& code) { return code; });
         return;
     }
-    writer.writeJson(typeAndId(capabilities.resourceType, capabilities.resourceId) + '\n');
-    std::vector<TableRow> rows;
-    for (const AuthorizationDecision& d : capabilities.decisions) {
-        rows.push_back({d.permission, yesNo(d.allowed), d.roleId, d.grantId,
-                        joinWithCommas(d.implicationPath), d.reason});
-    }
-    writer.printTable({"PERMISSION", "ALLOWED", "ROLE", "GRANT", "IMPLICATION", "REASON"}, rows);
+    writer.writeLine(typeAndId(capabilities.resourceType, capabilities.resourceId));
+    renderList(writer, capabilities.decisions, json, kCapabilityDecisions);
 }
 
 void renderAuthorizationDecision(const OutputWriter& writer, const AuthorizationDecision& decision,
                                  std::string_view json) {
-    if (writer.isJson()) {
-        writer.writeJson(json);
-        return;
-    }
-    if (writer.isQuiet()) {
-        writer.writeJson(decision.allowed ? "allowed\n" : "denied\n");
-        return;
-    }
-    const std::string implication =
-        decision.implicationPath.empty() ? "-" : joinWithCommas(decision.implicationPath);
-    writer.printTable({"PERMISSION", "RESOURCE", "ALLOWED", "ROLE", "GRANT", "GRANTED SCOPE",
-                       "IMPLICATION", "REASON"},
-                      {{decision.permission, typeAndId(decision.resourceType, decision.resourceId),
-                        yesNo(decision.allowed), orDash(decision.roleId), orDash(decision.grantId),
-                        grantedScope(decision), implication, decision.reason}});
+    renderDetail(writer, decision, json, kDecision);
 }
 
 void renderEffectivePermissions(const OutputWriter& writer, const EffectivePermissions& effective,
                                 std::string_view json) {
-    if (writer.isJson()) {
-        writer.writeJson(json);
-        return;
-    }
-    if (writer.isQuiet()) {
-        writeQuietLines(writer, effective.permissions,
-                        [](const AuthorizationDecision& d) { return d.permission; });
-        return;
-    }
-    writer.writeJson(typeAndId(effective.principalType, effective.principalId) + " on " +
-                     typeAndId(effective.resourceType, effective.resourceId) + '\n');
-    std::vector<TableRow> rows;
-    for (const AuthorizationDecision& d : effective.permissions) {
-        rows.push_back({d.permission, d.roleId, d.grantId,
-                        typeAndId(d.grantedScopeType, d.grantedScopeId),
-                        joinWithCommas(d.implicationPath)});
-    }
-    writer.printTable({"PERMISSION", "ROLE", "GRANT", "GRANTED SCOPE", "IMPLICATION"}, rows);
+    writer.writeLine(typeAndId(effective.principalType, effective.principalId) + " on " +
+                     typeAndId(effective.resourceType, effective.resourceId));
+    renderList(writer, effective.permissions, json, kEffective);
 }
 
 void renderPrincipals(const OutputWriter& writer, const std::vector<Principal>& principals,
                       std::string_view json) {
-    if (writer.isJson()) {
-        writer.writeJson(json);
-        return;
-    }
-    if (writer.isQuiet()) {
-        writeQuietLines(writer, principals, [](const Principal& p) { return p.principalId; });
-        return;
-    }
-    std::vector<TableRow> rows;
-    for (const Principal& p : principals) {
-        rows.push_back({p.principalType, p.principalId, p.name, p.detail});
-    }
-    writer.printTable({"TYPE", "ID", "NAME", "DETAIL"}, rows);
+    renderList(writer, principals, json, kPrincipals);
 }
 
 }  // namespace velmora::velm::output

@@ -1,10 +1,7 @@
 #pragma once
 
-#include <cstdint>
-#include <optional>
 #include <string>
 
-#include "output/output_writer.hpp"
 #include "output/table_cells.hpp"
 #include "records/access.hpp"
 
@@ -20,14 +17,6 @@ inline std::string grantedScope(const records::AuthorizationDecision& decision) 
     return decision.grantedScopeType.empty()
                ? "-"
                : typeAndId(decision.grantedScopeType, decision.grantedScopeId);
-}
-
-/// Each value on its own line; the quiet form of every list renderer.
-template <typename Range, typename Key>
-void writeQuietLines(const OutputWriter& writer, const Range& items, Key key) {
-    for (const auto& item : items) {
-        writer.writeJson(std::string(key(item)) + '\n');
-    }
 }
 
 }  // namespace velmora::velm::output::access_cells

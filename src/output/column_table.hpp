@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,22 @@ struct ColumnTable {
     }
 };
 
+/// `table` with `extra` columns after its own: a record's own table often shows more than its list.
+template <typename Record>
+ColumnTable<Record> extended(ColumnTable<Record> table,
+                             std::initializer_list<Column<Record>> extra) {
+    table.columns.insert(table.columns.end(), extra);
+    return table;
+}
+
+/// Each item's key on its own line: the --quiet form of every list.
+template <typename Range, typename Key>
+void writeQuietLines(const OutputWriter& writer, const Range& items, Key key) {
+    for (const auto& item : items) {
+        writer.writeJson(std::string(key(item)) + '\n');
+    }
+}
+
 /// The table of `records`, headings included even when there are none.
 template <typename Record>
 void printRows(const OutputWriter& writer, const std::vector<Record>& records,
@@ -66,9 +83,7 @@ void renderList(const OutputWriter& writer, const std::vector<Record>& records,
     if (writer.isJson()) {
         writer.writeJson(json);
     } else if (writer.isQuiet()) {
-        for (const Record& record : records) {
-            writer.writeJson(table.key(record) + '\n');
-        }
+        writeQuietLines(writer, records, [&](const Record& record) { return table.key(record); });
     } else {
         printRows(writer, records, table);
     }

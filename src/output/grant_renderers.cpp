@@ -1,56 +1,38 @@
 #include "output/grant_renderers.hpp"
 
+#include <string>
+
 #include "output/authorization_cells.hpp"
+#include "output/column_table.hpp"
 
 namespace velmora::velm::output {
+namespace {
 
 using namespace access_cells;
 
 using records::Grant;
 
-namespace {
+const ColumnTable<Grant> kGrants{{
+    {"ID", [](const Grant& g) { return g.id; }},
+    {"PRINCIPAL", [](const Grant& g) { return typeAndId(g.principalType, g.principalId); }},
+    {"ROLE", [](const Grant& g) { return g.roleId; }},
+    {"SCOPE", [](const Grant& g) { return typeAndId(g.scopeType, g.scopeId); }},
+    {"REVISION", [](const Grant& g) { return std::to_string(g.revision); }},
+    {"EXPIRES", [](const Grant& g) { return orDash(g.expiresAt); }},
+}};
 
-TableRow grantRow(const Grant& grant) {
-    return {grant.id,
-            typeAndId(grant.principalType, grant.principalId),
-            grant.roleId,
-            typeAndId(grant.scopeType, grant.scopeId),
-            std::to_string(grant.revision),
-            orDash(grant.expiresAt)};
-}
+const ColumnTable<Grant> kGrant =
+    extended(kGrants, {{"REVOKED", [](const Grant& g) { return orDash(g.revokedAt); }}});
 
 }  // namespace
 
 void renderGrant(const OutputWriter& writer, const Grant& grant, std::string_view json) {
-    if (writer.isJson()) {
-        writer.writeJson(json);
-        return;
-    }
-    if (writer.isQuiet()) {
-        writer.writeJson(grant.id + '\n');
-        return;
-    }
-    TableRow row = grantRow(grant);
-    row.push_back(orDash(grant.revokedAt));
-    writer.printTable({"ID", "PRINCIPAL", "ROLE", "SCOPE", "REVISION", "EXPIRES", "REVOKED"},
-                      {row});
+    renderDetail(writer, grant, json, kGrant);
 }
 
 void renderGrants(const OutputWriter& writer, const std::vector<Grant>& grants,
                   std::string_view json) {
-    if (writer.isJson()) {
-        writer.writeJson(json);
-        return;
-    }
-    if (writer.isQuiet()) {
-        writeQuietLines(writer, grants, [](const Grant& grant) { return grant.id; });
-        return;
-    }
-    std::vector<TableRow> rows;
-    for (const Grant& grant : grants) {
-        rows.push_back(grantRow(grant));
-    }
-    writer.printTable({"ID", "PRINCIPAL", "ROLE", "SCOPE", "REVISION", "EXPIRES"}, rows);
+    renderList(writer, grants, json, kGrants);
 }
 
 }  // namespace velmora::velm::output

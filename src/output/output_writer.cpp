@@ -38,15 +38,4 @@ std::string toCompactJson(const nlohmann::json& value) {
     return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-std::string joinWithCommas(std::span<const std::string> values) {
-    std::string joined;
-    for (std::size_t index = 0; index < values.size(); ++index) {
-        if (index > 0) {
-            joined += ',';
-        }
-        joined += values[index];
-    }
-    return joined;
-}
-
 }  // namespace velmora::velm::output

@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 #include <ostream>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,8 +42,5 @@ class OutputWriter {
 /// The program's own JSON form: no whitespace, members in ascending key order, non-ASCII text as
 /// UTF-8. Bytes that are not valid UTF-8 become U+FFFD rather than failing the whole document.
 std::string toCompactJson(const nlohmann::json& value);
-
-/// The strings joined with "," and no spaces; used for list-valued table cells.
-std::string joinWithCommas(std::span<const std::string> values);
 
 }  // namespace velmora::velm::output

@@ -1,148 +1,154 @@
 #include "output/registry_renderers.hpp"
 
-#include <optional>
 #include <string>
-#include "output/table_cells.hpp"
+
+#include "output/column_table.hpp"
 
 namespace velmora::velm::output {
 namespace {
 
 using records::Registry;
+using records::RegistryArtifact;
 using records::RegistryCleanupResult;
+using records::RegistryImage;
 using records::RegistryRepository;
 using records::RegistryToken;
 
-std::string joinedOrDash(const std::vector<std::string>& values) {
-    return values.empty() ? "-" : joinWithCommas(values);
+const ColumnTable<Registry> kRegistry{{
+    {"ID", [](const Registry& r) { return r.id; }},
+    {"REPOSITORY", [](const Registry& r) { return r.repository; }},
+    {"VISIBILITY", [](const Registry& r) { return r.visibility; }},
+    {"STATUS", [](const Registry& r) { return r.status; }},
+    {"USAGE", [](const Registry& r) { return std::to_string(r.logicalUsageBytes); }},
+    {"QUOTA", [](const Registry& r) { return std::to_string(r.quotaBytes); }},
+    {"QUOTA POLICY", [](const Registry& r) { return orDash(r.quotaExceededPolicy); }},
+}};
+
+/// One line of the repositories' list: a stored artifact, or a repository that has none.
+struct ArtifactLine {
+    const RegistryRepository* repository;
+    const RegistryArtifact* artifact;
+};
+
+std::string componentCell(const ArtifactLine& l) {
+    return orDash(l.repository->component);
 }
 
-std::string quietName(const TableRow& row) {
-    std::string name = row[0];
-    if (row[1] != "-") {
-        name += '/' + row[1];
+std::string tagCell(const ArtifactLine& l) {
+    return l.artifact ? orDash(l.artifact->tag) : "-";
+}
+
+// repository[/component][:tag], leaving out what the table shows as "-".
+std::string artifactName(const ArtifactLine& l) {
+    std::string name = l.repository->repository;
+    if (const std::string component = componentCell(l); component != "-") {
+        name += '/' + component;
     }
-    if (row[2] != "-") {
-        name += ':' + row[2];
+    if (const std::string tag = tagCell(l); tag != "-") {
+        name += ':' + tag;
     }
     return name;
 }
 
-TableRow tokenRow(const RegistryToken& token) {
-    return {token.id,
-            token.name,
-            token.prefix,
-            joinWithCommas(token.permissions),
-            orDash(token.expiresAt),
-            orDash(token.revokedAt)};
+const ColumnTable<ArtifactLine> kArtifacts{
+    {
+        {"REPOSITORY", [](const ArtifactLine& l) { return l.repository->repository; }},
+        {"COMPONENT", componentCell},
+        {"TAG", tagCell},
+        {"DIGEST",
+         [](const ArtifactLine& l) { return l.artifact ? l.artifact->digest : std::string("-"); }},
+        {"SIZE",
+         [](const ArtifactLine& l) {
+             return l.artifact ? std::to_string(l.artifact->sizeBytes) : std::string("0");
+         }},
+        {"PUSHED",
+         [](const ArtifactLine& l) { return l.artifact ? orDash(l.artifact->pushedAt) : "-"; }},
+    },
+    artifactName,
+};
+
+const ColumnTable<RegistryImage> kCleanupImages{
+    {
+        {"REPOSITORY", [](const RegistryImage& i) { return i.repository; }},
+        {"TAGS", [](const RegistryImage& i) { return joinedOrDash(i.tags); }},
+        {"DIGEST", [](const RegistryImage& i) { return i.digest; }},
+        {"PUSHED", [](const RegistryImage& i) { return i.pushedAt; }},
+    },
+    [](const RegistryImage& i) { return i.digest; },
+};
+
+// The created token's quiet form is its secret, so that scripts can capture it.
+const ColumnTable<RegistryToken> kCreatedToken{
+    {
+        {"ID", [](const RegistryToken& t) { return t.id; }},
+        {"NAME", [](const RegistryToken& t) { return t.name; }},
+        {"PREFIX", [](const RegistryToken& t) { return t.prefix; }},
+        {"PERMISSIONS", [](const RegistryToken& t) { return joinWithCommas(t.permissions); }},
+        {"EXPIRES", [](const RegistryToken& t) { return orDash(t.expiresAt); }},
+        {"REVOKED", [](const RegistryToken& t) { return orDash(t.revokedAt); }},
+    },
+    [](const RegistryToken& t) { return t.secret.value_or(t.id); },
+};
+
+ColumnTable<RegistryToken> tokensTable() {
+    ColumnTable<RegistryToken> table =
+        extended(kCreatedToken,
+                 {{"LAST USED", [](const RegistryToken& t) { return orDash(t.lastUsedAt); }}});
+    table.quietKey = [](const RegistryToken& t) { return t.id; };
+    return table;
 }
+
+const ColumnTable<RegistryToken> kTokens = tokensTable();
 
 }  // namespace
 
 void renderRegistry(const OutputWriter& writer, const Registry& registry, std::string_view json) {
-    if (writer.isJson()) {
-        writer.writeJson(json);
-    } else if (writer.isQuiet()) {
-        writer.writeJson(registry.id + '\n');
-    } else {
-        writer.printTable(
-            {"ID", "REPOSITORY", "VISIBILITY", "STATUS", "USAGE", "QUOTA", "QUOTA POLICY"},
-            {{registry.id, registry.repository, registry.visibility, registry.status,
-              std::to_string(registry.logicalUsageBytes), std::to_string(registry.quotaBytes),
-              orDash(registry.quotaExceededPolicy)}});
-    }
+    renderDetail(writer, registry, json, kRegistry);
 }
 
 void renderRegistryRepositories(const OutputWriter& writer,
                                 const std::vector<RegistryRepository>& repositories,
                                 std::string_view json) {
-    if (writer.isJson()) {
-        writer.writeJson(json);
-        return;
-    }
-    std::vector<TableRow> rows;
+    std::vector<ArtifactLine> lines;
     for (const RegistryRepository& repository : repositories) {
-        const std::string component = orDash(repository.component);
         if (repository.artifacts.empty()) {
-            rows.push_back({repository.repository, component, "-", "-", "0", "-"});
+            lines.push_back({&repository, nullptr});
         }
-        for (const auto& artifact : repository.artifacts) {
-            rows.push_back({repository.repository, component, orDash(artifact.tag), artifact.digest,
-                            std::to_string(artifact.sizeBytes), orDash(artifact.pushedAt)});
+        for (const RegistryArtifact& artifact : repository.artifacts) {
+            lines.push_back({&repository, &artifact});
         }
     }
-    if (writer.isQuiet()) {
-        for (const TableRow& row : rows) {
-            writer.writeJson(quietName(row) + '\n');
-        }
-        return;
-    }
-    writer.printTable({"REPOSITORY", "COMPONENT", "TAG", "DIGEST", "SIZE", "PUSHED"}, rows);
+    renderList(writer, lines, json, kArtifacts);
 }
 
 void renderRegistryCleanup(const OutputWriter& writer, const RegistryCleanupResult& result,
                            std::string_view json) {
-    if (writer.isJson()) {
-        writer.writeJson(json);
-        return;
-    }
-    if (writer.isQuiet()) {
-        for (const auto& image : result.images) {
-            writer.writeJson(image.digest + '\n');
-        }
-        return;
-    }
     writer.writeLine(
         (result.applied ? "Deleted " : "Would delete ") + std::to_string(result.images.size()) +
         " of " + std::to_string(result.totalImages) + " image(s); " +
         std::to_string(result.protectedImages) + " protected. Usage " +
         std::to_string(result.usageBytes) + " -> " + std::to_string(result.projectedUsageBytes) +
         " of " + std::to_string(result.quotaBytes) + " bytes.");
-    if (result.images.empty()) {
+    // Under the summary, a table only when there are images to name.
+    if (result.images.empty() && !writer.isJson()) {
         return;
     }
-    std::vector<TableRow> rows;
-    for (const auto& image : result.images) {
-        rows.push_back({image.repository, joinedOrDash(image.tags), image.digest, image.pushedAt});
-    }
-    writer.printTable({"REPOSITORY", "TAGS", "DIGEST", "PUSHED"}, rows);
+    renderList(writer, result.images, json, kCleanupImages);
 }
 
 void renderRegistryTokens(const OutputWriter& writer, const std::vector<RegistryToken>& tokens,
                           std::string_view json) {
-    if (writer.isJson()) {
-        writer.writeJson(json);
-        return;
-    }
-    std::vector<TableRow> rows;
-    for (const RegistryToken& token : tokens) {
-        if (writer.isQuiet()) {
-            writer.writeJson(token.id + '\n');
-        } else {
-            TableRow row = tokenRow(token);
-            row.push_back(orDash(token.lastUsedAt));
-            rows.push_back(std::move(row));
-        }
-    }
-    if (!writer.isQuiet()) {
-        writer.printTable(
-            {"ID", "NAME", "PREFIX", "PERMISSIONS", "EXPIRES", "REVOKED", "LAST USED"}, rows);
-    }
+    renderList(writer, tokens, json, kTokens);
 }
 
 void renderCreatedRegistryToken(const OutputWriter& writer, const RegistryToken& token,
                                 std::string_view json) {
-    if (writer.isJson()) {
-        writer.writeJson(json);
-    } else if (writer.isQuiet()) {
-        writer.writeJson(token.secret.value_or(token.id) + '\n');
-    } else {
-        writer.printTable({"ID", "NAME", "PREFIX", "PERMISSIONS", "EXPIRES", "REVOKED"},
-                          {tokenRow(token)});
+    renderDetail(writer, token, json, kCreatedToken, [&] {
         if (token.secret) {
             writer.writeLine("");
             writer.writeLine("Token (shown once): " + *token.secret);
         }
-    }
+    });
 }
 
 }  // namespace velmora::velm::output

@@ -1,77 +1,61 @@
 #include "output/role_renderers.hpp"
 
-#include "output/authorization_cells.hpp"
+#include <string>
+
+#include "output/column_table.hpp"
 
 namespace velmora::velm::output {
-
-using namespace access_cells;
+namespace {
 
 using records::Role;
 using records::RolePreview;
 
-namespace {
+const ColumnTable<Role> kRoles{{
+    {"ID", [](const Role& r) { return r.id; }},
+    {"NAME", [](const Role& r) { return r.name; }},
+    {"KIND", [](const Role& r) { return r.kind; }},
+    {"VERSION", [](const Role& r) { return std::to_string(r.version); }},
+    {"PERMISSIONS", [](const Role& r) { return joinWithCommas(r.permissions); }},
+    {"SCOPES", [](const Role& r) { return joinWithCommas(r.assignableScopeTypes); }},
+}};
 
-TableRow roleRow(const Role& role) {
-    return {role.id,
-            role.name,
-            role.kind,
-            std::to_string(role.version),
-            joinWithCommas(role.permissions),
-            joinWithCommas(role.assignableScopeTypes)};
-}
+const ColumnTable<Role> kRole =
+    extended(kRoles, {{"ARCHIVED", [](const Role& r) { return yesNo(r.archived); }}});
+
+const ColumnTable<RolePreview> kPreview{{
+    {"EXPLICIT PERMISSIONS",
+     [](const RolePreview& p) { return joinWithCommas(p.explicitPermissions); }},
+    {"DERIVED PERMISSIONS",
+     [](const RolePreview& p) { return joinWithCommas(p.derivedPermissions); }},
+    {"ASSIGNABLE SCOPES",
+     [](const RolePreview& p) { return joinWithCommas(p.assignableScopeTypes); }},
+}};
 
 }  // namespace
 
 void renderRole(const OutputWriter& writer, const Role& role, std::string_view json) {
-    if (writer.isJson()) {
-        writer.writeJson(json);
-        return;
-    }
-    if (writer.isQuiet()) {
-        writer.writeJson(role.id + '\n');
-        return;
-    }
-    TableRow row = roleRow(role);
-    row.push_back(yesNo(role.archived));
-    writer.printTable({"ID", "NAME", "KIND", "VERSION", "PERMISSIONS", "SCOPES", "ARCHIVED"},
-                      {row});
-    if (!role.description.empty()) {
-        writer.writeJson('\n' + role.description + '\n');
-    }
+    renderDetail(writer, role, json, kRole, [&] {
+        if (!role.description.empty()) {
+            writer.writeLine("");
+            writer.writeLine(role.description);
+        }
+    });
 }
 
 void renderRoles(const OutputWriter& writer, const std::vector<Role>& roles,
                  std::string_view json) {
-    if (writer.isJson()) {
-        writer.writeJson(json);
-        return;
-    }
-    if (writer.isQuiet()) {
-        writeQuietLines(writer, roles, [](const Role& role) { return role.id; });
-        return;
-    }
-    std::vector<TableRow> rows;
-    for (const Role& role : roles) {
-        rows.push_back(roleRow(role));
-    }
-    writer.printTable({"ID", "NAME", "KIND", "VERSION", "PERMISSIONS", "SCOPES"}, rows);
+    renderList(writer, roles, json, kRoles);
 }
 
 void renderRolePreview(const OutputWriter& writer, const RolePreview& preview,
                        std::string_view json) {
-    if (writer.isJson()) {
-        writer.writeJson(json);
-        return;
-    }
-    if (writer.isQuiet()) {
+    // Quiet: one explicit permission per line, none at all for an empty preview.
+    if (writer.isQuiet() && !writer.isJson()) {
         writeQuietLines(writer, preview.explicitPermissions,
                         [](const std::string& code) { return code; });
         return;
     }
-    writer.printTable(
-        {"EXPLICIT PERMISSIONS", "DERIVED PERMISSIONS", "ASSIGNABLE SCOPES"},
-        {{joinWithCommas(preview.explicitPermissions), joinWithCommas(preview.derivedPermissions),
-          joinWithCommas(preview.assignableScopeTypes)}});
+    renderDetail(writer, preview, json, kPreview);
 }
 
 }  // namespace velmora::velm::output

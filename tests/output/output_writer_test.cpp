@@ -102,11 +102,5 @@ TEST(CompactJson, ReplacesInvalidUtf8InsteadOfFailing) {
     EXPECT_EQ(toCompactJson(nlohmann::json("a\xff")), "\"a\xef\xbf\xbd\"");
 }
 
-TEST(JoinWithCommas, JoinsWithoutSpaces) {
-    EXPECT_EQ(joinWithCommas(std::vector<std::string>{}), "");
-    EXPECT_EQ(joinWithCommas(std::vector<std::string>{"read"}), "read");
-    EXPECT_EQ(joinWithCommas(std::vector<std::string>{"read", "write", ""}), "read,write,");
-}
-
 }  // namespace
 }  // namespace velmora::velm::output
