@@ -1,8 +1,8 @@
 #include "output/dashboard_renderers.hpp"
 
 #include <string>
-#include "output/table_cells.hpp"
 
+#include "output/column_table.hpp"
 #include "output/run_renderers.hpp"
 
 namespace velmora::velm::output {
@@ -12,58 +12,50 @@ using records::DashboardStats;
 using records::PipelineStatus;
 using records::RecentActivity;
 
+// The service sends the rate as a percentage already; it is printed as received.
+const ColumnTable<DashboardStats> kStats{{
+    {"PIPELINES", [](const DashboardStats& s) { return std::to_string(s.totalPipelines); }},
+    {"EXECUTIONS TODAY", [](const DashboardStats& s) { return std::to_string(s.executionsToday); }},
+    {"SUCCESS RATE", [](const DashboardStats& s) { return formatFixedSix(s.successRate) + "%"; }},
+    {"AVERAGE DURATION", [](const DashboardStats& s) { return orDash(s.avgDuration); }},
+}};
+
+const ColumnTable<RecentActivity> kActivity{{
+    {"RUN", [](const RecentActivity& a) { return a.executionId; }},
+    {"PIPELINE", [](const RecentActivity& a) { return a.pipelineName; }},
+    {"PROJECT", [](const RecentActivity& a) { return a.projectName; }},
+    {"STATUS", [](const RecentActivity& a) { return a.status; }},
+    {"WHEN", [](const RecentActivity& a) { return a.timeAgo; }},
+    {"MESSAGE", [](const RecentActivity& a) { return a.message; }},
+}};
+
+const ColumnTable<PipelineStatus> kStatuses{{
+    {"ID", [](const PipelineStatus& s) { return s.pipelineId; }},
+    {"PIPELINE", [](const PipelineStatus& s) { return s.pipelineName; }},
+    {"PROJECT", [](const PipelineStatus& s) { return s.projectName; }},
+    {"LAST STATUS", [](const PipelineStatus& s) { return orDash(s.lastExecutionStatus); }},
+    {"LAST RUN", [](const PipelineStatus& s) { return orDash(s.lastExecutionTime); }},
+    {"RUN ID", [](const PipelineStatus& s) { return orDash(s.lastExecutionId); }},
+}};
+
 }  // namespace
 
 void renderDashboardStats(const OutputWriter& writer, const DashboardStats& stats,
                           std::string_view json) {
-    if (writer.isJson()) {
-        writer.writeJson(json);
-    } else if (!writer.isQuiet()) {
-        // The service sends the rate as a percentage already; it is printed as received.
-        writer.printTable(
-            {"PIPELINES", "EXECUTIONS TODAY", "SUCCESS RATE", "AVERAGE DURATION"},
-            {{std::to_string(stats.totalPipelines), std::to_string(stats.executionsToday),
-              formatFixedSix(stats.successRate) + "%", orDash(stats.avgDuration)}});
+    if (writer.isQuiet() && !writer.isJson()) {
+        return;
     }
+    renderDetail(writer, stats, json, kStats);
 }
 
 void renderRecentActivity(const OutputWriter& writer, const std::vector<RecentActivity>& activity,
                           std::string_view json) {
-    if (writer.isJson()) {
-        writer.writeJson(json);
-    } else if (writer.isQuiet()) {
-        for (const RecentActivity& item : activity) {
-            writer.writeJson(item.executionId + '\n');
-        }
-    } else {
-        std::vector<TableRow> rows;
-        rows.reserve(activity.size());
-        for (const RecentActivity& item : activity) {
-            rows.push_back({item.executionId, item.pipelineName, item.projectName, item.status,
-                            item.timeAgo, item.message});
-        }
-        writer.printTable({"RUN", "PIPELINE", "PROJECT", "STATUS", "WHEN", "MESSAGE"}, rows);
-    }
+    renderList(writer, activity, json, kActivity);
 }
 
 void renderPipelineStatuses(const OutputWriter& writer, const std::vector<PipelineStatus>& statuses,
                             std::string_view json) {
-    if (writer.isJson()) {
-        writer.writeJson(json);
-    } else if (writer.isQuiet()) {
-        for (const PipelineStatus& status : statuses) {
-            writer.writeJson(status.pipelineId + '\n');
-        }
-    } else {
-        std::vector<TableRow> rows;
-        rows.reserve(statuses.size());
-        for (const PipelineStatus& status : statuses) {
-            rows.push_back({status.pipelineId, status.pipelineName, status.projectName,
-                            orDash(status.lastExecutionStatus), orDash(status.lastExecutionTime),
-                            orDash(status.lastExecutionId)});
-        }
-        writer.printTable({"ID", "PIPELINE", "PROJECT", "LAST STATUS", "LAST RUN", "RUN ID"}, rows);
-    }
+    renderList(writer, statuses, json, kStatuses);
 }
 
 }  // namespace velmora::velm::output

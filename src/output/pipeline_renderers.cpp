@@ -1,7 +1,8 @@
 #include "output/pipeline_renderers.hpp"
 
 #include <string>
-#include "output/table_cells.hpp"
+
+#include "output/column_table.hpp"
 
 namespace velmora::velm::output {
 namespace {
@@ -13,66 +14,55 @@ std::string projectCell(const Pipeline& pipeline) {
     return pipeline.projectName.empty() ? pipeline.projectId : pipeline.projectName;
 }
 
-std::string location(const Diagnostic& diagnostic) {
-    if (diagnostic.startLine < 1) {
-        return "-";
-    }
-    return std::to_string(diagnostic.startLine) + ":" + std::to_string(diagnostic.startColumn);
-}
+const ColumnTable<Pipeline> kPipeline{{
+    {"ID", [](const Pipeline& p) { return p.id; }},
+    {"NAME", [](const Pipeline& p) { return p.name; }},
+    {"PROJECT", projectCell},
+    {"VARIABLE GROUP", [](const Pipeline& p) { return p.variableGroupId.value_or(""); }},
+    {"SECRET GROUP", [](const Pipeline& p) { return p.secretGroupId.value_or(""); }},
+    {"CONTINUE", [](const Pipeline& p) { return yesNo(p.continueOnError); }},
+    {"LAST STATUS", [](const Pipeline& p) { return orDash(p.lastStatus); }},
+}};
+
+const ColumnTable<Pipeline> kPipelines{{
+    {"ID", [](const Pipeline& p) { return p.id; }},
+    {"NAME", [](const Pipeline& p) { return p.name; }},
+    {"PROJECT", projectCell},
+    {"LAST STATUS", [](const Pipeline& p) { return orDash(p.lastStatus); }},
+}};
+
+const ColumnTable<Diagnostic> kDiagnostics{{
+    {"CODE", [](const Diagnostic& d) { return d.code; }},
+    {"LOCATION",
+     [](const Diagnostic& d) {
+         if (d.startLine < 1) {
+             return std::string("-");
+         }
+         return std::to_string(d.startLine) + ":" + std::to_string(d.startColumn);
+     }},
+    {"MESSAGE", [](const Diagnostic& d) { return d.message; }},
+}};
 
 }  // namespace
 
 void renderPipeline(const OutputWriter& writer, const Pipeline& pipeline, std::string_view json) {
-    if (writer.isJson()) {
-        writer.writeJson(json);
-    } else if (writer.isQuiet()) {
-        writer.writeJson(pipeline.id + '\n');
-    } else {
-        writer.printTable(
-            {"ID", "NAME", "PROJECT", "VARIABLE GROUP", "SECRET GROUP", "CONTINUE", "LAST STATUS"},
-            {{pipeline.id, pipeline.name, projectCell(pipeline),
-              pipeline.variableGroupId.value_or(""), pipeline.secretGroupId.value_or(""),
-              yesNo(pipeline.continueOnError), orDash(pipeline.lastStatus)}});
-    }
+    renderDetail(writer, pipeline, json, kPipeline);
 }
 
 void renderPipelines(const OutputWriter& writer, const std::vector<Pipeline>& pipelines,
                      std::string_view json) {
-    if (writer.isJson()) {
-        writer.writeJson(json);
-        return;
-    }
-    if (writer.isQuiet()) {
-        for (const Pipeline& pipeline : pipelines) {
-            writer.writeJson(pipeline.id + '\n');
-        }
-        return;
-    }
-    std::vector<TableRow> rows;
-    rows.reserve(pipelines.size());
-    for (const Pipeline& pipeline : pipelines) {
-        rows.push_back(
-            {pipeline.id, pipeline.name, projectCell(pipeline), orDash(pipeline.lastStatus)});
-    }
-    writer.printTable({"ID", "NAME", "PROJECT", "LAST STATUS"}, rows);
+    renderList(writer, pipelines, json, kPipelines);
 }
 
 void renderSourceValidation(const OutputWriter& writer, const records::SourceValidation& validation,
                             std::string_view json) {
     if (writer.isJson()) {
         writer.writeJson(json);
-        return;
-    }
-    if (validation.valid) {
+    } else if (validation.valid) {
         writer.writeLine("Pipeline source is valid");
-        return;
+    } else {
+        printRows(writer, validation.diagnostics, kDiagnostics);
     }
-    std::vector<TableRow> rows;
-    rows.reserve(validation.diagnostics.size());
-    for (const Diagnostic& diagnostic : validation.diagnostics) {
-        rows.push_back({diagnostic.code, location(diagnostic), diagnostic.message});
-    }
-    writer.printTable({"CODE", "LOCATION", "MESSAGE"}, rows);
 }
 
 }  // namespace velmora::velm::output

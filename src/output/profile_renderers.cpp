@@ -2,63 +2,54 @@
 
 #include <nlohmann/json.hpp>
 
-#include "output/table_cells.hpp"
+#include "output/column_table.hpp"
 
 namespace velmora::velm::output {
 namespace {
 
 using records::Profile;
 
-const TableRow kHeaders = {"ACTIVE", "NAME", "SERVER", "WORKSPACE"};
+/// A profile with its active mark, as both the table and the JSON form show it.
+struct MarkedProfile {
+    const Profile* profile;
+    bool active;
+};
 
-nlohmann::json profileJson(const Profile& profile, bool active) {
-    return {{"active", active},
+const ColumnTable<MarkedProfile> kProfiles{
+    {
+        {"ACTIVE", [](const MarkedProfile& m) { return std::string(m.active ? "*" : ""); }},
+        {"NAME", [](const MarkedProfile& m) { return m.profile->name; }},
+        {"SERVER", [](const MarkedProfile& m) { return m.profile->serverUrl; }},
+        {"WORKSPACE", [](const MarkedProfile& m) { return orDash(m.profile->workspaceId); }},
+    },
+    [](const MarkedProfile& m) { return m.profile->name; },
+};
+
+nlohmann::json profileJson(const MarkedProfile& marked) {
+    const Profile& profile = *marked.profile;
+    return {{"active", marked.active},
             {"name", profile.name},
             {"serverUrl", profile.serverUrl},
             {"workspaceId",
              profile.workspaceId ? nlohmann::json(*profile.workspaceId) : nlohmann::json()}};
 }
 
-TableRow profileRow(const Profile& profile, bool active) {
-    return {active ? "*" : "", profile.name, profile.serverUrl, orDash(profile.workspaceId)};
-}
-
-bool isActive(const Profile& profile, const std::optional<std::string>& activeName) {
-    return activeName && *activeName == profile.name;
-}
-
 }  // namespace
 
 void renderProfile(const OutputWriter& writer, const Profile& profile, bool active) {
-    if (writer.isJson()) {
-        writer.writeJson(toCompactJson(profileJson(profile, active)));
-    } else if (writer.isQuiet()) {
-        writer.writeJson(profile.name + '\n');
-    } else {
-        writer.printTable(kHeaders, {profileRow(profile, active)});
-    }
+    const MarkedProfile marked{&profile, active};
+    renderDetail(writer, marked, toCompactJson(profileJson(marked)), kProfiles);
 }
 
 void renderProfiles(const OutputWriter& writer, const std::vector<Profile>& profiles,
                     const std::optional<std::string>& activeName) {
-    if (writer.isJson()) {
-        nlohmann::json list = nlohmann::json::array();
-        for (const Profile& profile : profiles) {
-            list.push_back(profileJson(profile, isActive(profile, activeName)));
-        }
-        writer.writeJson(toCompactJson(list));
-    } else if (writer.isQuiet()) {
-        for (const Profile& profile : profiles) {
-            writer.writeJson(profile.name + '\n');
-        }
-    } else {
-        std::vector<TableRow> rows;
-        rows.reserve(profiles.size());
-        for (const Profile& profile : profiles) {
-            rows.push_back(profileRow(profile, isActive(profile, activeName)));
-        }
-        writer.printTable(kHeaders, rows);
+    std::vector<MarkedProfile> marked;
+    nlohmann::json list = nlohmann::json::array();
+    for (const Profile& profile : profiles) {
+        marked.push_back({&profile, activeName && *activeName == profile.name});
+        list.push_back(profileJson(marked.back()));
     }
+    renderList(writer, marked, toCompactJson(list), kProfiles);
 }
 
 }  // namespace velmora::velm::output

@@ -2,10 +2,19 @@
 
 #include <string>
 
+#include "output/column_table.hpp"
+
 namespace velmora::velm::output {
 namespace {
 
 using records::PullRequest;
+
+const ColumnTable<PullRequest> kPullRequests{{
+    {"NUMBER", [](const PullRequest& p) { return "#" + std::to_string(p.number); }},
+    {"TITLE", [](const PullRequest& p) { return p.title; }},
+    {"STATUS", [](const PullRequest& p) { return p.status; }},
+    {"BRANCH", [](const PullRequest& p) { return p.sourceBranch + " -> " + p.targetBranch; }},
+}};
 
 std::string summaryLine(const PullRequest& pull) {
     return "PR #" + std::to_string(pull.number) + " " + pull.title + " (" + pull.status + ")\n";
@@ -55,13 +64,7 @@ void renderPullRequests(const OutputWriter& writer, const std::vector<PullReques
         writer.writeLine("No pull requests");
         return;
     }
-    std::vector<TableRow> rows;
-    rows.reserve(pulls.size());
-    for (const PullRequest& pull : pulls) {
-        rows.push_back({"#" + std::to_string(pull.number), pull.title, pull.status,
-                        pull.sourceBranch + " -> " + pull.targetBranch});
-    }
-    writer.printTable({"NUMBER", "TITLE", "STATUS", "BRANCH"}, rows);
+    printRows(writer, pulls, kPullRequests);
 }
 
 }  // namespace velmora::velm::output

@@ -2,40 +2,51 @@
 
 #include <nlohmann/json.hpp>
 
-#include "output/table_cells.hpp"
+#include "output/column_table.hpp"
 
 namespace velmora::velm::output {
+namespace {
 
-void renderReleaseCheck(const OutputWriter& writer, const records::ReleaseCheckResult& result) {
+using records::ReleaseCheckResult;
+
+const ColumnTable<ReleaseCheckResult> kRelease{{
+    {"CURRENT", [](const ReleaseCheckResult& r) { return r.currentVersion; }},
+    {"LATEST", [](const ReleaseCheckResult& r) { return r.latestVersion; }},
+    {"UPDATE AVAILABLE", [](const ReleaseCheckResult& r) { return yesNo(r.updateAvailable); }},
+    {"PLATFORM", [](const ReleaseCheckResult& r) { return r.artifact.os + "-" + r.artifact.arch; }},
+    {"PUBLISHED", [](const ReleaseCheckResult& r) { return r.publishedAt; }},
+}};
+
+nlohmann::json releaseJson(const ReleaseCheckResult& result) {
     const auto& artifact = result.artifact;
-    if (writer.isJson()) {
-        const nlohmann::json document = {{"currentVersion", result.currentVersion},
-                                         {"latestVersion", result.latestVersion},
-                                         {"publishedAt", result.publishedAt},
-                                         {"updateAvailable", result.updateAvailable},
-                                         {"artifact",
-                                          {{"os", artifact.os},
-                                           {"arch", artifact.arch},
-                                           {"url", artifact.url},
-                                           {"sha256", artifact.sha256},
-                                           {"signatureUrl", artifact.signatureUrl},
-                                           {"sbomUrl", artifact.sbomUrl}}}};
-        writer.writeJson(toCompactJson(document));
-        return;
-    }
-    if (writer.isQuiet()) {
+    return {{"currentVersion", result.currentVersion},
+            {"latestVersion", result.latestVersion},
+            {"publishedAt", result.publishedAt},
+            {"updateAvailable", result.updateAvailable},
+            {"artifact",
+             {{"os", artifact.os},
+              {"arch", artifact.arch},
+              {"url", artifact.url},
+              {"sha256", artifact.sha256},
+              {"signatureUrl", artifact.signatureUrl},
+              {"sbomUrl", artifact.sbomUrl}}}};
+}
+
+}  // namespace
+
+void renderReleaseCheck(const OutputWriter& writer, const ReleaseCheckResult& result) {
+    if (writer.isQuiet() && !writer.isJson()) {
         // Scripts capture the bare version, so it is written even though --quiet hides lines.
         writer.writeJson(result.latestVersion);
         return;
     }
-    writer.printTable({"CURRENT", "LATEST", "UPDATE AVAILABLE", "PLATFORM", "PUBLISHED"},
-                      {{result.currentVersion, result.latestVersion, yesNo(result.updateAvailable),
-                        artifact.os + "-" + artifact.arch, result.publishedAt}});
-    if (result.updateAvailable) {
-        writer.writeLine("");
-        writer.writeLine("Download: " + artifact.url);
-        writer.writeLine("SHA-256: " + artifact.sha256);
-    }
+    renderDetail(writer, result, toCompactJson(releaseJson(result)), kRelease, [&] {
+        if (result.updateAvailable) {
+            writer.writeLine("");
+            writer.writeLine("Download: " + result.artifact.url);
+            writer.writeLine("SHA-256: " + result.artifact.sha256);
+        }
+    });
 }
 
 }  // namespace velmora::velm::output

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "output/table_cells.hpp"
+#include "output/column_table.hpp"
 
 namespace velmora::velm::output {
 namespace {
@@ -11,27 +11,35 @@ using records::Execution;
 using records::ExecutionLogEntry;
 using records::TestReport;
 
-const TableRow kExecutionHeaders = {"ID", "PIPELINE", "NUMBER", "STATUS", "STARTED"};
+const ColumnTable<Execution> kExecutions{{
+    {"ID", [](const Execution& r) { return r.id; }},
+    {"PIPELINE",
+     [](const Execution& r) { return r.pipelineName.empty() ? r.pipelineId : r.pipelineName; }},
+    {"NUMBER",
+     [](const Execution& r) {
+         return r.executionNumber ? std::to_string(*r.executionNumber) : std::string("-");
+     }},
+    {"STATUS", [](const Execution& r) { return r.status; }},
+    {"STARTED", [](const Execution& r) { return orDash(r.startedAt); }},
+}};
 
-TableRow executionRow(const Execution& run) {
-    return {run.id, run.pipelineName.empty() ? run.pipelineId : run.pipelineName,
-            run.executionNumber ? std::to_string(*run.executionNumber) : "-", run.status,
-            orDash(run.startedAt)};
-}
+const ColumnTable<TestReport> kReports{
+    {
+        {"ACTION",
+         [](const TestReport& t) { return t.actionName.empty() ? t.actionId : t.actionName; }},
+        {"FORMAT", [](const TestReport& t) { return t.format; }},
+        {"TESTS", [](const TestReport& t) { return std::to_string(t.tests); }},
+        {"FAILURES", [](const TestReport& t) { return std::to_string(t.failures); }},
+        {"ERRORS", [](const TestReport& t) { return std::to_string(t.errors); }},
+        {"SKIPPED", [](const TestReport& t) { return std::to_string(t.skipped); }},
+        {"SECONDS", [](const TestReport& t) { return formatFixedSix(t.durationSeconds); }},
+    },
+    [](const TestReport& t) { return t.id; },
+};
 
 std::string logLine(const ExecutionLogEntry& entry) {
     const std::string& action = entry.actionName.empty() ? entry.actionType : entry.actionName;
     return entry.timestamp + " [" + action + "] " + entry.message + '\n';
-}
-
-TableRow reportRow(const TestReport& report) {
-    return {report.actionName.empty() ? report.actionId : report.actionName,
-            report.format,
-            std::to_string(report.tests),
-            std::to_string(report.failures),
-            std::to_string(report.errors),
-            std::to_string(report.skipped),
-            formatFixedSix(report.durationSeconds)};
 }
 
 }  // namespace
@@ -44,31 +52,12 @@ std::string formatFixedSix(double value) {
 }
 
 void renderExecution(const OutputWriter& writer, const Execution& run, std::string_view json) {
-    if (writer.isJson()) {
-        writer.writeJson(json);
-    } else if (writer.isQuiet()) {
-        writer.writeJson(run.id + '\n');
-    } else {
-        writer.printTable(kExecutionHeaders, {executionRow(run)});
-    }
+    renderDetail(writer, run, json, kExecutions);
 }
 
 void renderExecutions(const OutputWriter& writer, const std::vector<Execution>& runs,
                       std::string_view json) {
-    if (writer.isJson()) {
-        writer.writeJson(json);
-    } else if (writer.isQuiet()) {
-        for (const Execution& run : runs) {
-            writer.writeJson(run.id + '\n');
-        }
-    } else {
-        std::vector<TableRow> rows;
-        rows.reserve(runs.size());
-        for (const Execution& run : runs) {
-            rows.push_back(executionRow(run));
-        }
-        writer.printTable(kExecutionHeaders, rows);
-    }
+    renderList(writer, runs, json, kExecutions);
 }
 
 void renderLogEntries(const OutputWriter& writer, const std::vector<ExecutionLogEntry>& entries,
@@ -85,21 +74,7 @@ void renderLogEntries(const OutputWriter& writer, const std::vector<ExecutionLog
 
 void renderTestReports(const OutputWriter& writer, const std::vector<TestReport>& reports,
                        std::string_view json) {
-    if (writer.isJson()) {
-        writer.writeJson(json);
-    } else if (writer.isQuiet()) {
-        for (const TestReport& report : reports) {
-            writer.writeJson(report.id + '\n');
-        }
-    } else {
-        std::vector<TableRow> rows;
-        rows.reserve(reports.size());
-        for (const TestReport& report : reports) {
-            rows.push_back(reportRow(report));
-        }
-        writer.printTable({"ACTION", "FORMAT", "TESTS", "FAILURES", "ERRORS", "SKIPPED", "SECONDS"},
-                          rows);
-    }
+    renderList(writer, reports, json, kReports);
 }
 
 }  // namespace velmora::velm::output

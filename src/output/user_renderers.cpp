@@ -1,17 +1,23 @@
 #include "output/user_renderers.hpp"
 
-namespace velmora::velm::output {
+#include "output/column_table.hpp"
 
-void renderUser(const OutputWriter& writer, const records::User& user, std::string_view json) {
-    if (writer.isJson()) {
-        writer.writeJson(json);
-    } else if (writer.isQuiet()) {
-        // writeJson is the writer's one unconditional "text plus newline" primitive.
-        writer.writeJson(user.id + '\n');
-    } else {
-        writer.printTable({"ID", "NAME", "EMAIL", "HANDLE"},
-                          {{user.id, user.name, user.email, user.handle}});
-    }
+namespace velmora::velm::output {
+namespace {
+
+using records::User;
+
+const ColumnTable<User> kUser{{
+    {"ID", [](const User& u) { return u.id; }},
+    {"NAME", [](const User& u) { return u.name; }},
+    {"EMAIL", [](const User& u) { return u.email; }},
+    {"HANDLE", [](const User& u) { return u.handle; }},
+}};
+
+}  // namespace
+
+void renderUser(const OutputWriter& writer, const User& user, std::string_view json) {
+    renderDetail(writer, user, json, kUser);
 }
 
 }  // namespace velmora::velm::output
