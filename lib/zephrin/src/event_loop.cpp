@@ -172,17 +172,25 @@ void Engine::handleNotice(const PollEvent& event) {
             connection->sendArmed = false;
         }
     }
+    // Errors and hang-ups need no branch of their own: the socket calls that follow report
+    // them with the texts and causes of the step that ran into them. That holds for a failed
+    // readiness operation too (a completion port's zero-byte receive on a connection its peer
+    // reset), so a reset reused connection is sent again on every platform alike; only an
+    // error that no call reported fails the connection here.
+    processIo(connection);
     if (event.error != 0) {
-        if (!stopping) {
+        bool open = false;
+        {
+            std::lock_guard lock(connection->mutex);
+            open = isOpen(*connection);
+        }
+        if (open && !stopping) {
             failConnection(connection,
                            HttpResponse::failure("Overlapped socket operation failed: " +
                                                  std::to_string(event.error)));
         }
         return;
     }
-    // Errors and hang-ups need no branch of their own: the socket calls that follow report
-    // them with the texts of the step that ran into them.
-    processIo(connection);
     arm(connection);
 }
 
