@@ -149,9 +149,10 @@ prefixes="$openssl_prefix;$libdeflate_prefix;$json_prefix;$googletest_prefix"
 echo "$prefixes" >"$cache/prefixes"
 [[ $mode == --deps ]] && exit 0
 
-# The TLS and engine suites start Linux peers as child processes and stay on Linux (see
-# tests/CMakeLists.txt); velm.exe's HTTP runs through the end-to-end suite instead.
-unit_suites=(cli_tests output_tests config_tests application_tests zephrin_core_tests gateway_tests)
+# The TLS suite starts Linux peers as child processes and stays on Linux (see
+# tests/CMakeLists.txt); velm.exe's HTTPS runs through the end-to-end suite instead.
+unit_suites=(cli_tests output_tests config_tests application_tests zephrin_core_tests
+  zephrin_engine_tests gateway_tests)
 
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
@@ -218,6 +219,23 @@ if [[ $mode == --test ]]; then
   # The unit suites, and the end-to-end suite with velm.exe against the emulator over HTTPS and
   # HTTP. Two at a time: wine's server serialises much of the work, and more parallel runs
   # only stretch the timing-sensitive tests.
+  # The engine suite's loopback HTTP server is a Linux program, which a Windows test program
+  # cannot start: two serve the whole run, two so that a test can reach a second origin.
+  # Each reads a FIFO it holds open itself as stdin, which never ends; the exit trap stops them.
+  peers=$build/http-peers
+  rm -rf "$peers" && mkdir -p "$peers" && mkfifo "$peers/stdin"
+  peer_pids=()
+  for n in 1 2; do
+    python3 tests/peers/http_server.py <>"$peers/stdin" >"$peers/$n.port" 2>"$peers/$n.log" &
+    peer_pids+=($!)
+  done
+  trap '"$wineserver" -k 2>/dev/null || true; kill "${peer_pids[@]}" 2>/dev/null || true' EXIT
+  VELM_TEST_HTTP_SERVER_PORTS=
+  for n in 1 2; do
+    for _ in $(seq 100); do [[ -s $peers/$n.port ]] && break; sleep 0.05; done
+    VELM_TEST_HTTP_SERVER_PORTS+="$(cat "$peers/$n.port") "
+  done
+  export VELM_TEST_HTTP_SERVER_PORTS
   if ! (cd "$build" && ctest -j2 --output-on-failure); then
     echo "Windows tests failed under wine (velm.exe and the test programs in $build," \
       "log in $build/Testing/Temporary/LastTest.log)" >&2

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine_test_support.hpp"
-#include "peer_process.hpp"
+#include "loopback_server.hpp"
 
 namespace zephrin::test {
 namespace {
@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(EngineExchangeTest, ResetByPeerFailsWithReadErrorOrEarlyClose) {
     const auto response = client->execute(get(server.url("/reset")));
     EXPECT_EQ(response.statusCode, 0);
-    EXPECT_TRUE(response.statusMessage == "Read error: 104" ||
+    EXPECT_TRUE(response.statusMessage == "Read error: " + std::to_string(kConnectionResetCode) ||
                 response.statusMessage == closedEarly)
         << response.statusMessage;
     EXPECT_TRUE(response.headers.empty());

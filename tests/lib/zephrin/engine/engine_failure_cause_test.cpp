@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine_test_support.hpp"
-#include "peer_process.hpp"
+#include "loopback_server.hpp"
 
 namespace zephrin::test {
 namespace {

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "engine_test_support.hpp"
-#include "peer_process.hpp"
+#include "loopback_server.hpp"
 
 namespace zephrin::test {
 namespace {
@@ -130,7 +130,10 @@ TEST_F(EngineFailureTest, FailingRequestsLeakNoDescriptors) {
     auto client = makeClient();
     // Warm up whatever the process opens once (resolver files and the like).
     client->execute(get(server.url("/cut")));
-    const int before = countOpenDescriptors();
+    const auto before = countOpenDescriptors();
+    if (!before) {
+        GTEST_SKIP() << "this system does not count a process's open handles";
+    }
     const int refusedPort = freeLoopbackPort();
     const std::string paths[] = {"/cut", "/reset", "/garbage", "/halfclose", "/badchunk", "/close"};
     for (int i = 0; i < 200; ++i) {

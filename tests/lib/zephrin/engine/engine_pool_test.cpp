@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine_test_support.hpp"
-#include "peer_process.hpp"
+#include "loopback_server.hpp"
 
 namespace zephrin::test {
 namespace {
@@ -62,10 +62,12 @@ TEST_F(EnginePoolTest, IdleConnectionExpires) {
     client->configure(limits);
     const auto first = connectionOf("/json");
     EXPECT_EQ(connectionOf("/json"), first);
-    const int open = countOpenDescriptors();
+    const auto open = countOpenDescriptors();
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     // The sweep has closed the expired connection by now, without any request.
-    EXPECT_EQ(countOpenDescriptors(), open - 1);
+    if (open) {
+        EXPECT_EQ(countOpenDescriptors(), *open - 1);
+    }
     EXPECT_NE(connectionOf("/json"), first);
 }
 
@@ -144,7 +146,8 @@ TEST_F(EnginePoolTest, RefusedConnectionFails) {
     const auto response =
         client->execute(get("http://127.0.0.1:" + std::to_string(closedPort) + "/"));
     EXPECT_EQ(response.statusCode, 0);
-    EXPECT_TRUE(response.statusMessage == "Connection failed: 111" ||
+    EXPECT_TRUE(response.statusMessage ==
+                    "Connection failed: " + std::to_string(kConnectionRefusedCode) ||
                 response.statusMessage == "Failed to acquire connection")
         << response.statusMessage;
 }

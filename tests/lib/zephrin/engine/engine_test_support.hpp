@@ -1,11 +1,11 @@
 #pragma once
 
-#include <sys/resource.h>
-
 #include <zephrin/async_http_client.hpp>
 
 #include <memory>
 #include <string>
+
+#include "process_probes.hpp"
 
 namespace zephrin::test {
 
@@ -24,14 +24,6 @@ inline std::shared_ptr<AsyncHttpClient> makeClient(
     auto config = std::make_shared<ZephrinConfig>();
     config->setSslContext(std::move(sslContext));
     return std::make_shared<AsyncHttpClient>(config);
-}
-
-/// CPU time this process has used so far, in seconds: a waiting engine should use next to none.
-inline double processCpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 }  // namespace zephrin::test

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine_test_support.hpp"
-#include "peer_process.hpp"
+#include "loopback_server.hpp"
 
 namespace zephrin::test {
 namespace {

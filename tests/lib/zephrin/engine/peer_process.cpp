@@ -1,20 +1,14 @@
 #include "peer_process.hpp"
 
-#include <arpa/inet.h>
-#include <dirent.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
-#include <thread>
 
 extern char** environ;
 
@@ -93,66 +87,6 @@ void PeerProcess::stop() {
         ::close(stdoutFd);
         stdoutFd = -1;
     }
-}
-
-TestServer::TestServer()
-    : process({"python3", std::string(VELM_SOURCE_DIR) + "/tests/peers/http_server.py"}) {
-    port_ = std::atoi(process.readLine().c_str());
-    if (port_ <= 0) {
-        throw std::runtime_error("test server did not report its port");
-    }
-}
-
-std::string TestServer::url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + path;
-}
-
-int freeLoopbackPort() {
-    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(socket);
-    return ntohs(address.sin_port);
-}
-
-bool waitForListener(int port) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(static_cast<uint16_t>(port));
-        const bool connected =
-            ::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        ::close(socket);
-        if (connected) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
-
-namespace {
-int countEntries(const char* directory) {
-    int count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(directory)) {
-        ++count;
-    }
-    return count;
-}
-}  // namespace
-
-int countOpenDescriptors() {
-    return countEntries("/proc/self/fd");
-}
-
-int countThreads() {
-    return countEntries("/proc/self/task");
 }
 
 int runCommand(const std::vector<std::string>& argv) {

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "loopback_server.hpp"
+#include "process_probes.hpp"
+
 namespace zephrin::test {
 
 /// A local peer process (test server, nginx, openssl s_server) started for one test and
@@ -28,26 +31,6 @@ class PeerProcess {
     int stdoutFd = -1;
 };
 
-/// The loopback HTTP test server (tests/peers/http_server.py) and its port.
-class TestServer {
-  public:
-    TestServer();
-    int port() const { return port_; }
-    std::string url(const std::string& path) const;
-
-  private:
-    PeerProcess process;
-    int port_ = 0;
-};
-
-/// A port that was free a moment ago, for peers that cannot report the one they chose.
-int freeLoopbackPort();
-/// Waits (up to about 5 s) until something accepts connections on 127.0.0.1:`port`.
-bool waitForListener(int port);
-/// Open file descriptors of this process.
-int countOpenDescriptors();
-/// Threads of this process.
-int countThreads();
 /// Runs a shell-free command and answers its exit status.
 int runCommand(const std::vector<std::string>& argv);
 /// Whether `program` is found on PATH.
