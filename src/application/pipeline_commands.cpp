@@ -13,26 +13,12 @@
 #include "application/selection.hpp"
 #include "output/output_writer.hpp"
 #include "output/pipeline_renderers.hpp"
+#include "records/record_json.hpp"
 
 namespace velmora::velm::application {
 namespace {
 
 using records::Pipeline;
-
-nlohmann::json optionalText(const std::optional<std::string>& value) {
-    return value ? nlohmann::json(*value) : nlohmann::json();
-}
-
-nlohmann::json pipelineSummaryJson(const Pipeline& pipeline) {
-    return {{"continueOnError", pipeline.continueOnError},
-            {"id", pipeline.id},
-            {"lastStatus", pipeline.lastStatus},
-            {"name", pipeline.name},
-            {"projectId", pipeline.projectId},
-            {"projectName", pipeline.projectName},
-            {"secretGroupId", optionalText(pipeline.secretGroupId)},
-            {"variableGroupId", optionalText(pipeline.variableGroupId)}};
-}
 
 /// One of the two group slots of a pipeline: its wording, its key in the outcome, how a group is
 /// named and how the slot is set.
@@ -98,14 +84,12 @@ int pipelineList(const CommandContext& context) {
     }
     const records::Project project = resolveProject(context.gateway(), *projectSelector);
     std::vector<Pipeline> kept;
-    nlohmann::json keptJson = nlohmann::json::array();
     for (const Pipeline& pipeline : pipelines.value) {
         if (pipeline.projectId == project.id) {
             kept.push_back(pipeline);
-            keptJson.push_back(pipelineSummaryJson(pipeline));
         }
     }
-    output::renderPipelines(context.writer, kept, output::toCompactJson(keptJson));
+    output::renderPipelines(context.writer, kept, output::toCompactJson(nlohmann::json(kept)));
     return 0;
 }
 

@@ -9,6 +9,7 @@
 #include "application/selection.hpp"
 #include "output/output_writer.hpp"
 #include "output/project_renderers.hpp"
+#include "records/record_json.hpp"
 
 namespace velmora::velm::application {
 namespace {
@@ -50,18 +51,6 @@ records::ProjectUpdate projectUpdateOf(const application::ParsedCommand& command
             "--require-orvik-findings-resolved");
     }
     return update;
-}
-
-nlohmann::json actionJson(const records::Action& action) {
-    nlohmann::json outputs = nlohmann::json::array();
-    for (const records::ActionOutput& output : action.outputs) {
-        outputs.push_back(
-            {{"description", output.description}, {"name", output.name}, {"type", output.type}});
-    }
-    return {{"category", action.category},       {"code", action.code},
-            {"description", action.description}, {"displayName", action.displayName},
-            {"formId", action.formId},           {"icon", action.icon},
-            {"outputs", std::move(outputs)}};
 }
 
 bool equalsIgnoringAsciiCase(std::string_view left, std::string_view right) {
@@ -139,21 +128,19 @@ int actionList(const CommandContext& context) {
         return 0;
     }
     std::vector<records::Action> kept;
-    nlohmann::json keptJson = nlohmann::json::array();
     for (records::Action& action : actions.value) {
         if (equalsIgnoringAsciiCase(action.category, *category)) {
-            keptJson.push_back(actionJson(action));
             kept.push_back(std::move(action));
         }
     }
-    output::renderActions(context.writer, kept, output::toCompactJson(keptJson));
+    output::renderActions(context.writer, kept, output::toCompactJson(nlohmann::json(kept)));
     return 0;
 }
 
 int actionShow(const CommandContext& context) {
     const auto actions = context.gateway().listActions();
     const records::Action action = selectOne(actions.value, context.operand(0), "action");
-    output::renderAction(context.writer, action, output::toCompactJson(actionJson(action)));
+    output::renderAction(context.writer, action, output::toCompactJson(nlohmann::json(action)));
     return 0;
 }
 

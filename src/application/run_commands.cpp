@@ -9,30 +9,12 @@
 #include "application/selection.hpp"
 #include "output/output_writer.hpp"
 #include "output/run_renderers.hpp"
+#include "records/record_json.hpp"
 
 namespace velmora::velm::application {
 namespace {
 
 using records::Execution;
-
-/// The list's JSON form is rebuilt from the decoded runs, so that it has the same members
-/// whichever of the two list operations answered and whatever else the service sent.
-std::string runListJson(const std::vector<Execution>& runs) {
-    nlohmann::json list = nlohmann::json::array();
-    for (const Execution& run : runs) {
-        list.push_back(
-            {{"completedAt", run.completedAt},
-             {"errorMessage", run.errorMessage},
-             {"executionNumber",
-              run.executionNumber ? nlohmann::json(*run.executionNumber) : nlohmann::json()},
-             {"id", run.id},
-             {"pipelineId", run.pipelineId},
-             {"pipelineName", run.pipelineName},
-             {"startedAt", run.startedAt},
-             {"status", run.status}});
-    }
-    return output::toCompactJson(list);
-}
 
 /// Runs are named by identifier among the workspace's recent runs only.
 std::string operandRunId(const CommandContext& context) {
@@ -49,7 +31,9 @@ int runList(const CommandContext& context) {
     } else {
         runs = gateway.listExecutions().value;
     }
-    output::renderExecutions(context.writer, runs, runListJson(runs));
+    // The list's JSON form is rebuilt from the decoded runs, so that it has the same members
+    // whichever of the two list operations answered and whatever else the service sent.
+    output::renderExecutions(context.writer, runs, output::toCompactJson(nlohmann::json(runs)));
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "output/user_renderers.hpp"
+#include "records/record_json.hpp"
 
 namespace velmora::velm::application {
 
@@ -20,9 +21,7 @@ void recordSignIn(application::ProfileService& profiles, const std::string& prof
 }
 
 void printSignedInUser(const output::OutputWriter& writer, const records::User& user) {
-    const nlohmann::json json = {
-        {"email", user.email}, {"handle", user.handle}, {"id", user.id}, {"name", user.name}};
-    output::renderUser(writer, user, output::toCompactJson(json));
+    output::renderUser(writer, user, output::toCompactJson(nlohmann::json(user)));
 }
 
 }  // namespace velmora::velm::application

@@ -7,6 +7,7 @@
 #include "application/selection.hpp"
 #include "output/output_writer.hpp"
 #include "output/workspace_renderers.hpp"
+#include "records/record_json.hpp"
 
 namespace velmora::velm::application {
 namespace {
@@ -18,15 +19,10 @@ records::Workspace selectWorkspace(port::VelmoraGateway& gateway, std::string_vi
 }
 
 /// use and current print the selected entry of the list, not the list reply, so their JSON is
-/// built here from the record.
+/// the record's own form.
 void renderSelectedWorkspace(const output::OutputWriter& writer,
                              const records::Workspace& workspace) {
-    const nlohmann::json built = {{"id", workspace.id},
-                                  {"name", workspace.name},
-                                  {"personal", workspace.personal},
-                                  {"role", workspace.role},
-                                  {"slug", workspace.slug}};
-    output::renderWorkspace(writer, workspace, output::toCompactJson(built));
+    output::renderWorkspace(writer, workspace, output::toCompactJson(nlohmann::json(workspace)));
 }
 
 }  // namespace
