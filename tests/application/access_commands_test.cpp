@@ -48,7 +48,7 @@ TEST(AccessDecision, PrintsAndReturnsFourWhenDenied) {
     };
     for (const Case& c : cases) {
         ApplicationHarness harness;
-        signIn(harness);
+        signIn(harness, std::nullopt);
         auto& gateway = harness.addGateway();
         EXPECT_CALL(gateway, getAuthorizationDecision("project.read", "PROJECT", "x"))
             .WillOnce(Return(records::ApiResult<records::AuthorizationDecision>{
@@ -66,7 +66,7 @@ TEST(AccessDecision, PrintsAndReturnsFourWhenDenied) {
 
 TEST(AccessDecision, AllowedTableShowsGrantAndImplication) {
     ApplicationHarness harness;
-    signIn(harness);
+    signIn(harness, std::nullopt);
     auto& gateway = harness.addGateway();
     EXPECT_CALL(gateway, getAuthorizationDecision)
         .WillOnce(Return(records::ApiResult<records::AuthorizationDecision>{decision(true), "{}"}));
@@ -83,7 +83,7 @@ TEST(AccessDecision, AllowedTableShowsGrantAndImplication) {
 TEST(AccessDecision, MalformedResourceFailsBeforeAnyCall) {
     for (const char* resource : {":abc", "project:", "project"}) {
         ApplicationHarness harness;
-        signIn(harness);
+        signIn(harness, std::nullopt);
         harness.addGateway();
         const auto result =
             harness.run({"access", "decision", "--permission", "p", "--resource", resource});
@@ -107,7 +107,7 @@ TEST(AccessCommands, SignedOutFailsWithoutGateway) {
 
 TEST(AccessCapabilities, DefaultsToTheActiveWorkspace) {
     ApplicationHarness none;
-    signIn(none);
+    signIn(none, std::nullopt);
     const auto missing = none.run({"access", "capabilities"});
     EXPECT_EQ(missing.failureKind, "invalid_argument");
     EXPECT_EQ(missing.failure,
@@ -141,7 +141,7 @@ TEST(AccessCapabilities, DefaultsToTheActiveWorkspace) {
 
 TEST(AccessCatalog, PrintsHeadingAndPermissions) {
     ApplicationHarness harness;
-    signIn(harness);
+    signIn(harness, std::nullopt);
     EXPECT_CALL(harness.addGateway(), getAuthorizationCatalog())
         .WillOnce(Return(testing::sampleCatalogResult()));
     EXPECT_EQ(harness.run({"access", "catalog"}).out,
@@ -163,7 +163,7 @@ TEST(AccessCatalog, PrintsHeadingAndPermissions) {
 
 TEST(AccessCatalog, ServiceFailurePropagates) {
     ApplicationHarness harness;
-    signIn(harness);
+    signIn(harness, std::nullopt);
     EXPECT_CALL(harness.addGateway(), getAuthorizationCatalog())
         .WillOnce(::testing::Throw(ApiError("forbidden", 403, "{}")));
     const auto result = harness.run({"access", "catalog"});

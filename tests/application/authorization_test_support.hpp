@@ -7,13 +7,6 @@
 
 namespace velmora::velm::application::testing {
 
-/// A signed-in default profile, optionally with an active workspace.
-inline void signIn(ApplicationHarness& harness,
-                   std::optional<std::string> workspace = std::nullopt) {
-    harness.addProfile("default", "https://api.velmora.test", std::move(workspace));
-    harness.credentials.tokens["default"] = "tok-access-1";
-}
-
 inline records::ApiResult<std::vector<records::Organization>> sampleOrganizations() {
     return {{{"org-1", "Acme", "acme", false, "OWNER", "", ""},
              {"org-2", "Beta", "beta", false, "MEMBER", "", ""}},

@@ -11,12 +11,8 @@ namespace {
 using testing::ApplicationHarness;
 using testing::MockVelmoraGateway;
 using ::testing::Return;
+using testing::signIn;
 using ::testing::Throw;
-
-void signIn(ApplicationHarness& harness) {
-    harness.addProfile("default", "https://api.velmora.test", "ws-1");
-    harness.credentials.tokens["default"] = "tok-access-1";
-}
 
 struct Case {
     const char* name;

@@ -18,7 +18,7 @@ struct GrantFixture {
     MockVelmoraGateway* gateway = nullptr;
 
     GrantFixture() {
-        signIn(harness);
+        signIn(harness, std::nullopt);
         gateway = &harness.addGateway();
         EXPECT_CALL(*gateway, listOrganizations()).WillOnce(Return(testing::sampleOrganizations()));
     }

@@ -11,6 +11,7 @@ namespace {
 using testing::ApplicationHarness;
 using testing::MockVelmoraGateway;
 using ::testing::Return;
+using testing::signIn;
 using ::testing::Throw;
 
 const std::string kListJson = R"([{"id":"org-1","name":"Acme","slug":"acme"}])";
@@ -24,11 +25,6 @@ records::ApiResult<std::vector<records::Organization>> organizations() {
 records::ApiResult<records::Organization> acme(std::string name = "Acme") {
     return {{"org-1", name, "acme", false, "ADMIN", "2026-01-01", "2026-01-02"},
             R"({"id":"org-1","name":")" + name + R"("})"};
-}
-
-void signIn(ApplicationHarness& harness) {
-    harness.addProfile("default", "https://api.velmora.test", "ws-1");
-    harness.credentials.tokens["default"] = "tok-1";
 }
 
 TEST(OrganizationList, PrintsEveryMode) {

@@ -19,12 +19,9 @@ using testing::ApplicationHarness;
 using ::testing::InSequence;
 using testing::MockVelmoraGateway;
 using ::testing::Return;
+using testing::signIn;
 using ::testing::Throw;
-
-void signIn(ApplicationHarness& harness) {
-    harness.addProfile("default", "https://api.velmora.test", "ws-1");
-    harness.credentials.tokens["default"] = "tok-access-1";
-}
+using testing::with;
 
 records::Pipeline pipeline(std::string id, std::string name, std::string projectId) {
     records::Pipeline p;
@@ -60,12 +57,6 @@ records::ApiResult<records::PipelineEditorState> editor(std::string source,
     state.commitSha = std::move(sha);
     state.dirty = true;
     return {state, R"({"revision":4})"};
-}
-
-std::vector<std::string_view> with(std::vector<std::string_view> arguments,
-                                   const std::vector<std::string_view>& extra) {
-    arguments.insert(arguments.end(), extra.begin(), extra.end());
-    return arguments;
 }
 
 /// A scratch directory removed with the test.

@@ -20,6 +20,7 @@
 
 #include "cli/browser_opener.hpp"
 #include "cli/password_reader_posix.hpp"
+#include "support/scoped_environment.hpp"
 
 namespace velmora::velm::platform {
 namespace {
@@ -77,30 +78,6 @@ struct PseudoTerminal {
         fcntl(master, F_SETFL, flags);
         return seen;
     }
-};
-
-/// Sets or clears an environment variable for one test.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (old_) {
-            setenv(name_.c_str(), old_->c_str(), 1);
-        } else {
-            unsetenv(name_.c_str());
-        }
-    }
-
-  private:
-    std::string name_;
-    std::optional<std::string> old_;
 };
 
 std::string readFile(const fs::path& path) {
@@ -216,7 +193,7 @@ TEST(PlatformBrowserOpener, StartsTheConfiguredProgramWithTheAddressAsOneArgumen
     TempDir dir;
     const fs::path record = dir.path() / "args";
     const fs::path program = dir.recordingProgram("my browser", record);
-    ScopedEnv browser("VELM_BROWSER", program.c_str());
+    velm::testing::ScopedEnvironment browser("VELM_BROWSER", program.c_str());
     PlatformBrowserOpener opener;
     std::ostringstream progress;
     const std::string address =
@@ -230,9 +207,9 @@ TEST(PlatformBrowserOpener, EmptySettingUsesTheDesktopHandler) {
     TempDir dir;
     const fs::path record = dir.path() / "args";
     dir.recordingProgram("xdg-open", record);
-    ScopedEnv browser("VELM_BROWSER", "");
+    velm::testing::ScopedEnvironment browser("VELM_BROWSER", "");
     const std::string searchPath = dir.path().string() + ":/usr/bin:/bin";
-    ScopedEnv path("PATH", searchPath.c_str());
+    velm::testing::ScopedEnvironment path("PATH", searchPath.c_str());
     PlatformBrowserOpener opener;
     std::ostringstream progress;
     opener.open("https://velmora.example/#/cli-auth", progress);
@@ -245,7 +222,7 @@ TEST(PlatformBrowserOpener, ReportsAProgramThatCannotBeStarted) {
     std::ofstream(notExecutable) << "not a program\n";
     for (const std::string& command : {std::string("velm-no-such-browser-xyz"),
                                        notExecutable.string(), (dir.path() / "missing").string()}) {
-        ScopedEnv browser("VELM_BROWSER", command.c_str());
+        velm::testing::ScopedEnvironment browser("VELM_BROWSER", command.c_str());
         PlatformBrowserOpener opener;
         std::ostringstream progress;
         try {
@@ -270,7 +247,7 @@ TEST(PlatformBrowserOpener, RefusesTextThatIsNotUtf8) {
     const Case cases[] = {{program.string(), "https://velmora.example/\xff"},
                           {program.string() + "\xc3", "https://velmora.example/"}};
     for (const auto& c : cases) {
-        ScopedEnv browser("VELM_BROWSER", c.command.c_str());
+        velm::testing::ScopedEnvironment browser("VELM_BROWSER", c.command.c_str());
         PlatformBrowserOpener opener;
         std::ostringstream progress;
         try {

@@ -14,8 +14,8 @@
 #include "cli/browser_opener.hpp"
 #include "cli/password_reader_windows.hpp"
 #include "cli/wide_text.hpp"
-#include "config/support/scoped_environment.hpp"
 #include "config/support/temporary_directory.hpp"
+#include "support/scoped_environment.hpp"
 
 namespace velmora::velm::platform {
 namespace {

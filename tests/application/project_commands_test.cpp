@@ -10,11 +10,8 @@ namespace {
 
 using testing::ApplicationHarness;
 using ::testing::Return;
-
-void signIn(ApplicationHarness& harness) {
-    harness.addProfile("default", "https://api.velmora.test", "ws-1");
-    harness.credentials.tokens["default"] = "tok-access-1";
-}
+using testing::signIn;
+using testing::with;
 
 records::Project project(std::string id, std::string name, bool git = false) {
     records::Project p;
@@ -30,12 +27,6 @@ records::Project project(std::string id, std::string name, bool git = false) {
 
 records::ApiResult<std::vector<records::Project>> projects() {
     return {{project("p-1", "web", true), project("p-2", "api")}, R"([{"id":"p-1"},{"id":"p-2"}])"};
-}
-
-std::vector<std::string_view> with(std::vector<std::string_view> arguments,
-                                   const std::vector<std::string_view>& extra) {
-    arguments.insert(arguments.end(), extra.begin(), extra.end());
-    return arguments;
 }
 
 TEST(ProjectList, PrintsEveryMode) {

@@ -10,12 +10,9 @@ namespace {
 
 using testing::ApplicationHarness;
 using ::testing::Return;
+using testing::signIn;
 using ::testing::Throw;
-
-void signIn(ApplicationHarness& harness) {
-    harness.addProfile("default", "https://api.velmora.test", "ws-1");
-    harness.credentials.tokens["default"] = "tok-access-1";
-}
+using testing::with;
 
 records::ApiResult<std::vector<records::Project>> projects() {
     records::Project web{"pr-1", "web", "repo-1", std::nullopt, std::nullopt, true, true};
@@ -32,12 +29,6 @@ records::PullRequest pull(std::int64_t number, std::string title, std::string st
     p.sourceBranch = "velm/build-" + std::to_string(number);
     p.targetBranch = "main";
     return p;
-}
-
-std::vector<std::string_view> with(std::vector<std::string_view> arguments,
-                                   const std::vector<std::string_view>& extra) {
-    arguments.insert(arguments.end(), extra.begin(), extra.end());
-    return arguments;
 }
 
 TEST(PrList, ListsTheProjectRepositoryInEveryMode) {

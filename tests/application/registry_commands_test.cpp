@@ -11,23 +11,14 @@ namespace {
 
 using testing::ApplicationHarness;
 using ::testing::Return;
-
-void signIn(ApplicationHarness& harness) {
-    harness.addProfile("default", "https://api.velmora.test", "ws-1");
-    harness.credentials.tokens["default"] = "tok-access-1";
-}
+using testing::signIn;
+using testing::with;
 
 records::ApiResult<std::vector<records::Project>> projects() {
     records::Project web;
     web.id = "p-1";
     web.name = "web";
     return {{web}, "[]"};
-}
-
-std::vector<std::string_view> with(std::vector<std::string_view> arguments,
-                                   const std::vector<std::string_view>& extra) {
-    arguments.insert(arguments.end(), extra.begin(), extra.end());
-    return arguments;
 }
 
 records::Registry registry() {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "application/fakes/fake_http_transport.hpp"
 #include "application/port/api_error.hpp"
+#include "application/support/fake_http_transport.hpp"
 
 namespace velmora::velm::application {
 namespace {

@@ -29,7 +29,7 @@ struct RoleFixture {
     MockVelmoraGateway* gateway = nullptr;
 
     RoleFixture() {
-        signIn(harness);
+        signIn(harness, std::nullopt);
         gateway = &harness.addGateway();
         EXPECT_CALL(*gateway, listOrganizations()).WillOnce(Return(testing::sampleOrganizations()));
     }
@@ -64,7 +64,7 @@ TEST(RoleCommands, OrganizationSelection) {
     }
 
     ApplicationHarness harness;
-    signIn(harness);
+    signIn(harness, std::nullopt);
     auto organizations = testing::sampleOrganizations();
     organizations.value[1].slug = "Acme";
     EXPECT_CALL(harness.addGateway(), listOrganizations()).WillOnce(Return(organizations));

@@ -12,12 +12,9 @@ namespace {
 using testing::ApplicationHarness;
 using ::testing::InSequence;
 using ::testing::Return;
+using testing::signIn;
 using ::testing::Throw;
-
-void signIn(ApplicationHarness& harness) {
-    harness.addProfile("default", "https://api.velmora.test", "ws-1");
-    harness.credentials.tokens["default"] = "tok-access-1";
-}
+using testing::with;
 
 records::Execution execution(std::string id, std::string status,
                              std::optional<std::int32_t> number = std::nullopt) {
@@ -55,12 +52,6 @@ records::ApiResult<std::vector<records::ExecutionLogEntry>> logs(std::size_t cou
         logEntry("checkout", "cloning"), logEntry("", "make all"), logEntry("test", "42 passed")};
     return {{all.begin(), all.begin() + static_cast<std::ptrdiff_t>(count)},
             "[" + std::to_string(count) + " entries]"};
-}
-
-std::vector<std::string_view> with(std::vector<std::string_view> arguments,
-                                   const std::vector<std::string_view>& extra) {
-    arguments.insert(arguments.end(), extra.begin(), extra.end());
-    return arguments;
 }
 
 TEST(RunList, RecentRunsInEveryMode) {

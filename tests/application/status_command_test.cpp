@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "application/fakes/fake_http_transport.hpp"
 #include "application/support/application_harness.hpp"
+#include "application/support/fake_http_transport.hpp"
 #include "cli/command_line.hpp"
 
 namespace velmora::velm::application {
@@ -34,9 +34,7 @@ class StatusCommandTest : public ::testing::Test {
         script->stubs.push_back({port::HttpMethod::GET, "/", response});
         std::vector<std::string_view> arguments{"status"};
         arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
-        ApplicationDependencies dependencies = harness.dependencies();
-        dependencies.transportFactory = testing::scriptedTransportFactory(script, configs);
-        CliApplication application(std::move(dependencies));
+        CliApplication application(harness.dependencies());
         std::istringstream in;
         std::ostringstream out;
         std::ostringstream err;
@@ -48,9 +46,8 @@ class StatusCommandTest : public ::testing::Test {
     }
 
     testing::ApplicationHarness harness;
-    std::shared_ptr<FakeHttpTransport::Script> script =
-        std::make_shared<FakeHttpTransport::Script>();
-    std::vector<config::ClientConfig> configs;
+    std::shared_ptr<FakeHttpTransport::Script>& script = harness.transportScript;
+    std::vector<config::ClientConfig>& configs = harness.transportConfigs;
 };
 
 struct ReplyCase {

@@ -13,6 +13,7 @@ using testing::ApplicationHarness;
 using ::testing::InSequence;
 using testing::MockVelmoraGateway;
 using ::testing::Return;
+using testing::signIn;
 
 records::ApiResult<std::vector<records::Organization>> organizations() {
     return {{{"org-1", "Acme", "acme", false, "ADMIN", "", ""}}, "[]"};
@@ -32,11 +33,6 @@ records::ApiResult<std::vector<records::TeamMember>> members() {
     return {{{"u-1", "Ada Lovelace", "ada@example.com", "ada", "2026-03-01T10:00:00Z"},
              {"u-2", "Grace Hopper", "grace@example.com", "grace", "2026-03-02T10:00:00Z"}},
             R"([{"userId":"u-1"},{"userId":"u-2"}])"};
-}
-
-void signIn(ApplicationHarness& harness) {
-    harness.addProfile("default", "https://api.velmora.test", "ws-1");
-    harness.credentials.tokens["default"] = "tok-1";
 }
 
 /// A signed-in harness whose gateway expects the organization listing and, unless the command

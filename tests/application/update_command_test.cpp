@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "application/fakes/fake_http_transport.hpp"
 #include "application/port/api_error.hpp"
 #include "application/release_check.hpp"
 #include "application/support/application_harness.hpp"
+#include "application/support/fake_http_transport.hpp"
 #include "cli/command_line.hpp"
 
 namespace velmora::velm::application {
@@ -60,9 +60,7 @@ class UpdateCommandTest : public ::testing::Test {
     UpdateRun runUpdate(std::vector<std::string_view> extraArguments) {
         std::vector<std::string_view> arguments{"update", "check"};
         arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
-        ApplicationDependencies dependencies = harness.dependencies();
-        dependencies.transportFactory = testing::scriptedTransportFactory(script, configs);
-        CliApplication application(std::move(dependencies));
+        CliApplication application(harness.dependencies());
         std::istringstream in;
         std::ostringstream out;
         std::ostringstream err;
@@ -79,9 +77,8 @@ class UpdateCommandTest : public ::testing::Test {
     }
 
     testing::ApplicationHarness harness;
-    std::shared_ptr<FakeHttpTransport::Script> script =
-        std::make_shared<FakeHttpTransport::Script>();
-    std::vector<config::ClientConfig> configs;
+    std::shared_ptr<FakeHttpTransport::Script>& script = harness.transportScript;
+    std::vector<config::ClientConfig>& configs = harness.transportConfigs;
 };
 
 TEST_F(UpdateCommandTest, NewerReleaseShowsTheTableThenTheDownloadAndDigest) {
@@ -181,9 +178,7 @@ TEST_F(UpdateCommandTest, ManifestPathOptionSelectsTheRequestedPath) {
 
 TEST_F(UpdateCommandTest, FailuresPrintNothing) {
     script->stubs.push_back({port::HttpMethod::GET, "/velm/latest.json", replyWith(404)});
-    ApplicationDependencies dependencies = harness.dependencies();
-    dependencies.transportFactory = testing::scriptedTransportFactory(script, configs);
-    CliApplication application(std::move(dependencies));
+    CliApplication application(harness.dependencies());
     std::istringstream in;
     std::ostringstream out;
     std::ostringstream err;

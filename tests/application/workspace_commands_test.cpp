@@ -11,6 +11,7 @@ namespace {
 using testing::ApplicationHarness;
 using testing::MockVelmoraGateway;
 using ::testing::Return;
+using testing::signIn;
 using ::testing::Throw;
 
 const std::string kListJson =
@@ -19,11 +20,6 @@ const std::string kListJson =
 records::ApiResult<std::vector<records::Workspace>> twoWorkspaces() {
     return {{{"ws-1", "Acme", "acme", false, "OWNER"}, {"ws-2", "Ada", "ada", true, "MEMBER"}},
             kListJson};
-}
-
-void signIn(ApplicationHarness& harness, std::optional<std::string> workspace = std::nullopt) {
-    harness.addProfile("default", "https://api.velmora.test", std::move(workspace));
-    harness.credentials.tokens["default"] = "tok-1";
 }
 
 TEST(WorkspaceList, PrintsEveryModeWithoutSendingTheActiveWorkspace) {
@@ -52,7 +48,7 @@ TEST(WorkspaceList, PrintsEveryModeWithoutSendingTheActiveWorkspace) {
         EXPECT_EQ(result.out, c.expected) << c.name;
         ASSERT_EQ(harness.gatewayConfigs.size(), 1U) << c.name;
         EXPECT_FALSE(harness.gatewayConfigs[0].workspaceId()) << c.name;
-        EXPECT_EQ(harness.gatewayConfigs[0].accessToken(), "tok-1") << c.name;
+        EXPECT_EQ(harness.gatewayConfigs[0].accessToken(), "tok-access-1") << c.name;
     }
 }
 
@@ -92,7 +88,7 @@ TEST(WorkspaceCreate, SendsTheSlugOnlyWhenGiven) {
     };
     for (const auto& c : cases) {
         ApplicationHarness harness;
-        signIn(harness);
+        signIn(harness, std::nullopt);
         EXPECT_CALL(harness.addGateway(), createWorkspace("demo", c.slug))
             .WillOnce(Return(records::ApiResult<records::Workspace>{
                 {"ws-9", "demo", "demo-1", false, "OWNER"}, created}));
@@ -139,7 +135,7 @@ TEST(WorkspaceUse, FailuresLeaveTheProfileUnchanged) {
     EXPECT_EQ(harness.profiles.stored.at(0).workspaceId, "ws-1");
 
     ApplicationHarness ambiguous;
-    signIn(ambiguous);
+    signIn(ambiguous, std::nullopt);
     EXPECT_CALL(ambiguous.addGateway(), listWorkspaces())
         .WillOnce(Return(records::ApiResult<std::vector<records::Workspace>>{
             {{"ws-1", "Acme", "acme", false, "OWNER"}, {"ws-2", "Other", "Acme", false, "OWNER"}},
@@ -180,7 +176,7 @@ TEST(WorkspaceCurrent, ShowsTheSessionWorkspace) {
 
 TEST(WorkspaceCurrent, FailsWithoutAVisibleWorkspace) {
     ApplicationHarness none;
-    signIn(none);
+    signIn(none, std::nullopt);
     none.addGateway();
     const auto result = none.run({"workspace", "current"});
     EXPECT_EQ(result.failureKind, "invalid_argument");
@@ -194,7 +190,7 @@ TEST(WorkspaceCurrent, FailsWithoutAVisibleWorkspace) {
 
 TEST(WorkspaceRename, RenamesTheSelectedWorkspace) {
     ApplicationHarness harness;
-    signIn(harness);
+    signIn(harness, std::nullopt);
     MockVelmoraGateway& gateway = harness.addGateway();
     EXPECT_CALL(gateway, listWorkspaces()).WillOnce(Return(twoWorkspaces()));
     EXPECT_CALL(gateway, renameWorkspace("ws-1", "Acme Corp"))

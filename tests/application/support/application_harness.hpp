@@ -15,54 +15,18 @@
 #include "application/cli_application.hpp"
 #include "application/port/api_error.hpp"
 #include "application/profile_service.hpp"
+#include "application/support/fake_http_transport.hpp"
 #include "application/support/in_memory_stores.hpp"
 #include "application/support/mock_velmora_gateway.hpp"
 #include "cli/command_line.hpp"
 #include "cli/completion_script.hpp"
 #include "cli/help_text.hpp"
 #include "infrastructure/config/replacing_file_writer.hpp"
+#include "support/scoped_environment.hpp"
 
 namespace velmora::velm::application::testing {
 
-/// Sets or clears one environment variable for the lifetime of the object.
-class ScopedEnvironment {
-  public:
-    ScopedEnvironment(std::string name, const char* value) : name_(std::move(name)) {
-        if (const char* old = std::getenv(name_.c_str())) old_ = old;
-        if (value) {
-            setenv(name_.c_str(), value, 1);
-        } else {
-            unsetenv(name_.c_str());
-        }
-    }
-    ~ScopedEnvironment() {
-        if (old_) {
-            setenv(name_.c_str(), old_->c_str(), 1);
-        } else {
-            unsetenv(name_.c_str());
-        }
-    }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-  private:
-    std::string name_;
-    std::optional<std::string> old_;
-};
-
-/// A transport that answers every request with one prepared response and records the requests.
-class FakeTransport : public port::HttpTransport {
-  public:
-    explicit FakeTransport(port::HttpTransportResponse response) : response_(std::move(response)) {}
-    port::HttpTransportResponse send(const port::HttpTransportRequest& request) override {
-        requests.push_back(request);
-        return response_;
-    }
-    std::vector<port::HttpTransportRequest> requests;
-
-  private:
-    port::HttpTransportResponse response_;
-};
+using velm::testing::ScopedEnvironment;
 
 class RecordingBrowserOpener : public port::BrowserOpener {
   public:
@@ -90,12 +54,13 @@ struct RunResult {
 /// reader, a sleeper that advances a fake clock and a recording browser opener.
 class ApplicationHarness {
   public:
-    ApplicationHarness()
-        : server_("VELMORA_SERVER_URL", "https://api.velmora.test"),
-          token_("VELMORA_ACCESS_TOKEN", nullptr),
-          timeout_("VELMORA_HTTP_TIMEOUT_SECONDS", nullptr),
-          insecure_("VELMORA_ALLOW_INSECURE_HTTP", nullptr),
-          release_("VELM_RELEASE_SERVER_URL", nullptr) {}
+    ApplicationHarness() {
+        environment_.set("VELMORA_SERVER_URL", "https://api.velmora.test");
+        for (const char* name : {"VELMORA_ACCESS_TOKEN", "VELMORA_HTTP_TIMEOUT_SECONDS",
+                                 "VELMORA_ALLOW_INSECURE_HTTP", "VELM_RELEASE_SERVER_URL"}) {
+            environment_.unset(name);
+        }
+    }
 
     InMemoryProfileRepository profiles;
     InMemoryCredentialStore credentials;
@@ -104,8 +69,9 @@ class ApplicationHarness {
 
     std::deque<std::unique_ptr<::testing::StrictMock<MockVelmoraGateway>>> pendingGateways;
     std::vector<config::ClientConfig> gatewayConfigs;
-    std::deque<std::unique_ptr<FakeTransport>> pendingTransports;
-    std::vector<FakeTransport*> transports;
+    /// What the transports the application asks for answer; a stub left unused fails the test.
+    std::shared_ptr<FakeHttpTransport::Script> transportScript =
+        std::make_shared<FakeHttpTransport::Script>();
     std::vector<config::ClientConfig> transportConfigs;
     std::deque<std::string> passwords;
     std::vector<std::string> passwordPrompts;
@@ -120,12 +86,6 @@ class ApplicationHarness {
         return *pendingGateways.back();
     }
 
-    FakeTransport& addTransport(port::HttpTransportResponse response) {
-        pendingTransports.push_back(std::make_unique<FakeTransport>(std::move(response)));
-        transports.push_back(pendingTransports.back().get());
-        return *pendingTransports.back();
-    }
-
     void addProfile(std::string name, std::string serverUrl,
                     std::optional<std::string> workspace = std::nullopt) {
         profiles.stored.push_back({std::move(name), std::move(serverUrl), std::move(workspace)});
@@ -133,14 +93,7 @@ class ApplicationHarness {
 
     ApplicationDependencies dependencies() {
         return ApplicationDependencies{
-            .transportFactory =
-                [this](const config::ClientConfig& config) -> std::unique_ptr<port::HttpTransport> {
-                transportConfigs.push_back(config);
-                if (pendingTransports.empty()) return nullptr;
-                auto next = std::move(pendingTransports.front());
-                pendingTransports.pop_front();
-                return next;
-            },
+            .transportFactory = scriptedTransportFactory(transportScript, transportConfigs),
             .gatewayFactory = [this](const config::ClientConfig& config)
                 -> std::unique_ptr<port::VelmoraGateway> {
                 gatewayConfigs.push_back(config);
@@ -200,12 +153,22 @@ class ApplicationHarness {
     }
 
   private:
-    ScopedEnvironment server_;
-    ScopedEnvironment token_;
-    ScopedEnvironment timeout_;
-    ScopedEnvironment insecure_;
-    ScopedEnvironment release_;
+    ScopedEnvironment environment_;
 };
+
+/// A signed-in default profile, with `workspace` active unless it is absent.
+inline void signIn(ApplicationHarness& harness,
+                   std::optional<std::string> workspace = std::string("ws-1")) {
+    harness.addProfile("default", "https://api.velmora.test", std::move(workspace));
+    harness.credentials.tokens["default"] = "tok-access-1";
+}
+
+/// `arguments` followed by `extra`: one command line per case of a table.
+inline std::vector<std::string_view> with(std::vector<std::string_view> arguments,
+                                          const std::vector<std::string_view>& extra) {
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    return arguments;
+}
 
 inline records::User sampleUser() {
     return {"u-1", "Ada Lovelace", "ada@example.com", "ada.l"};

@@ -5,8 +5,8 @@
 #include <iterator>
 #include <string>
 
-#include "config/support/scoped_environment.hpp"
 #include "config/support/temporary_directory.hpp"
+#include "support/scoped_environment.hpp"
 
 namespace velmora::velm::testing {
 

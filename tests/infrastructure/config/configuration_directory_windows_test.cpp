@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "config/support/scoped_environment.hpp"
+#include "support/scoped_environment.hpp"
 
 namespace velmora::velm::infrastructure::config {
 namespace {

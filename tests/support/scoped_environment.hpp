@@ -11,6 +11,10 @@ namespace velmora::velm::testing {
 class ScopedEnvironment {
   public:
     ScopedEnvironment() = default;
+    /// Sets `name` to `value`, or unsets it when `value` is null.
+    ScopedEnvironment(const std::string& name, const char* value) {
+        value ? set(name, value) : unset(name);
+    }
     ScopedEnvironment(const ScopedEnvironment&) = delete;
     ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
     ~ScopedEnvironment() {
