@@ -31,7 +31,7 @@ build=${VELM_WINDOWS_BUILD:-$root/build-windows}
 mkdir -p "$cache"
 
 bash scripts/deps.sh g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
-  cmake make perl dpkg-dev xz-utils zip nlohmann-json3-dev googletest
+  cmake ninja-build make perl dpkg-dev xz-utils zip nlohmann-json3-dev googletest
 if [[ $mode == --test ]]; then
   bash scripts/deps.sh wine wine64 python3 openssl libssl-dev libdeflate-dev g++ pkg-config \
     libgtest-dev libgmock-dev
@@ -156,7 +156,13 @@ unit_suites=(cli_tests output_tests config_tests application_tests zephrin_core_
 
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+# Ninja hands the linker its objects directly; CMake's Makefiles for mingw first pack them into
+# a temporary archive, which took minutes for the test programs. A tree made by another
+# generator is configured afresh.
+if [[ -f $build/CMakeCache.txt ]] && ! grep -qx 'CMAKE_GENERATOR:INTERNAL=Ninja' "$build/CMakeCache.txt"; then
+  rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
+fi
+cmake -G Ninja -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$prefixes" \
   -DOPENSSL_ROOT_DIR="$openssl_prefix" -DOPENSSL_USE_STATIC_LIBS=TRUE \
   -DVELM_BUILD_TESTS="$([[ $mode == --test ]] && echo ON || echo OFF)" "${launcher[@]}" >/dev/null
