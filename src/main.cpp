@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "application/cli_application.hpp"
+#include "application/failure_reporting.hpp"
 #include "application/port/api_error.hpp"
 #include "application/profile_service.hpp"
 #include "cli/browser_opener.hpp"
@@ -72,15 +73,6 @@ int runParsedCommand(const application::ParsedCommand& command) {
     return app.run(command, std::cin, std::cout, std::cerr);
 }
 
-int reportServiceFailure(const application::ApiError& failure,
-                         const application::ParsedCommand& command) {
-    const application::ApiErrorCode code = application::codeOf(failure);
-    output::writeFailureReport(std::cerr, command.outputFormat == output::OutputFormat::Json,
-                               application::apiErrorCodeName(code), failure.what(),
-                               failure.httpStatus());
-    return application::exitStatusForCode(code);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -96,7 +88,8 @@ int main(int argc, char** argv) {
     try {
         status = runParsedCommand(*command);
     } catch (const application::ApiError& failure) {
-        status = reportServiceFailure(failure, *command);
+        status = application::reportServiceFailure(
+            failure, command->outputFormat == application::OutputFormat::Json, std::cerr);
     } catch (const std::exception& failure) {
         status = cli::reportCommandFailure(failure, *command, std::cerr);
     }

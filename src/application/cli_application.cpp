@@ -2,9 +2,20 @@
 
 #include <stdexcept>
 
+#include "application/command_context.hpp"
 #include "application/command_handlers.hpp"
 
 namespace velmora::velm::application {
+namespace {
+
+/// JSON wins over --quiet, which wins over tables; the writer applies that order.
+output::OutputMode outputModeOf(const ParsedCommand& command) {
+    const auto format = command.outputFormat == OutputFormat::Json ? output::OutputFormat::Json
+                                                                   : output::OutputFormat::Table;
+    return {format, command.hasFlag("quiet")};
+}
+
+}  // namespace
 
 CliApplication::CliApplication(ApplicationDependencies dependencies)
     : dependencies_(std::move(dependencies)) {
@@ -22,7 +33,7 @@ int CliApplication::run(const application::ParsedCommand& command, std::istream&
     }
     const OpenedSession opened = openSession(entry.session, command);
     const CommandStreams streams{in, out, err};
-    const output::OutputWriter writer(command.outputMode(), out);
+    const output::OutputWriter writer(outputModeOf(command), out);
     return entry.run(CommandContext{*this, command, streams, writer, opened});
 }
 

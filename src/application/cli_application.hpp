@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include "application/application_dependencies.hpp"
-#include "application/command_context.hpp"
+#include "application/opened_session.hpp"
 #include "application/parsed_command.hpp"
 
 namespace velmora::velm::application {

@@ -19,4 +19,11 @@ int reportEscapedFailure(const std::exception& failure, bool json, std::ostream&
     return output::internalErrorExitStatus;
 }
 
+int reportServiceFailure(const ApiError& failure, bool json, std::ostream& err) {
+    const ApiErrorCode code = codeOf(failure);
+    output::writeFailureReport(err, json, apiErrorCodeName(code), failure.what(),
+                               failure.httpStatus());
+    return exitStatusForCode(code);
+}
+
 }  // namespace velmora::velm::application

@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "application/command_id.hpp"
-#include "output/output_mode.hpp"
 
 namespace velmora::velm::application {
+
+/// The --output choice, as the command line gave it.
+enum class OutputFormat : std::uint8_t { Table = 0, Json = 1 };
 
 /// One command line after parsing and validation. Handlers read it through the three accessors.
 struct ParsedCommand {
@@ -24,7 +26,7 @@ struct ParsedCommand {
     /// Option name (without "--") to value; the global value options are kept here as typed.
     std::map<std::string, std::string, std::less<>> optionValues;
     std::set<std::string, std::less<>> flags;
-    output::OutputFormat outputFormat = output::OutputFormat::Table;
+    OutputFormat outputFormat = OutputFormat::Table;
     /// Between 1 and 300 seconds when present.
     std::optional<std::chrono::seconds> timeout;
 
@@ -44,9 +46,6 @@ struct ParsedCommand {
     }
 
     bool hasFlag(std::string_view name) const { return flags.contains(name); }
-
-    /// How results are printed: the chosen format and --quiet.
-    output::OutputMode outputMode() const { return {outputFormat, hasFlag("quiet")}; }
 };
 
 }  // namespace velmora::velm::application

@@ -27,7 +27,7 @@ bool confirmDestructive(const application::ParsedCommand& command, std::istream&
     if (command.hasFlag("yes")) {
         return true;
     }
-    if (command.outputFormat == output::OutputFormat::Json) {
+    if (command.outputFormat == OutputFormat::Json) {
         throw std::invalid_argument(
             "--yes is required for destructive commands with --output json");
     }

@@ -9,8 +9,8 @@ namespace velmora::velm::cli {
 
 // The command vocabulary the front end produces for the application.
 using application::CommandId;
+using application::OutputFormat;
 using application::ParsedCommand;
-using output::OutputFormat;
 
 /// help, version and completion: answered by the front end itself, without configuration,
 /// credentials or network.

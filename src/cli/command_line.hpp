@@ -9,8 +9,8 @@ namespace velmora::velm::cli {
 
 // The command vocabulary the front end produces for the application.
 using application::CommandId;
+using application::OutputFormat;
 using application::ParsedCommand;
-using output::OutputFormat;
 
 /// Parses the program's arguments (without the program name) against the command catalogue.
 /// Every usage error is an std::invalid_argument carrying the message shown to the user; errors

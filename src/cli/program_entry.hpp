@@ -12,8 +12,8 @@ namespace velmora::velm::cli {
 
 // The command vocabulary the front end produces for the application.
 using application::CommandId;
+using application::OutputFormat;
 using application::ParsedCommand;
-using output::OutputFormat;
 
 /// Whether a parse failure is to be reported as JSON: some argument is exactly "--output" and the
 /// next one exactly "json". The parser has not decided the output format yet when it fails.

@@ -53,7 +53,7 @@ TEST(ConfirmDestructive, YesFlagSkipsTheQuestionAndJsonNeedsIt) {
     std::istringstream in("y\n");
     std::ostringstream err;
 
-    command.outputFormat = output::OutputFormat::Json;
+    command.outputFormat = OutputFormat::Json;
     EXPECT_EQ(
         messageOf<std::invalid_argument>([&] { confirmDestructive(command, in, err, "Go?"); }),
         "--yes is required for destructive commands with --output json");
