@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "cli/command_line.hpp"
+#include "cli/help_text.hpp"
 
+#include <algorithm>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -86,45 +89,52 @@ TEST(CommandCatalogue, OptionSetsAreSortedAndRequiredOptionsTakeValues) {
     }
 }
 
-TEST(CommandCatalogue, FlagUnionIsTheFixedFlagListAndNeverAValueOption) {
-    std::set<std::string_view> flags;
-    std::set<std::string_view> valueOptions;
+// The parser tells flags from value options by name alone, whatever the command, so no name may
+// be a flag in one place and take a value in another.
+TEST(CommandCatalogue, NoNameIsBothAFlagAndAValueOption) {
+    std::set<std::string_view> flags(globalOptions.flags.begin(), globalOptions.flags.end());
+    std::set<std::string_view> valueOptions(globalOptions.valueOptions.begin(),
+                                            globalOptions.valueOptions.end());
     for (const CommandSpec& entry : commandCatalogue) {
         flags.insert(entry.flags.begin(), entry.flags.end());
         valueOptions.insert(entry.valueOptions.begin(), entry.valueOptions.end());
     }
-    EXPECT_THAT(flags, ElementsAre("apply", "clear-agent", "follow", "git", "password-stdin", "pr",
-                                   "stdin", "yes"));
     for (std::string_view flag : flags) {
         EXPECT_FALSE(valueOptions.contains(flag)) << flag;
         EXPECT_TRUE(isFlagName(flag)) << flag;
     }
+    for (std::string_view option : valueOptions) {
+        EXPECT_FALSE(isFlagName(option)) << option;
+    }
     EXPECT_TRUE(isFlagName("help"));
-    EXPECT_TRUE(isFlagName("quiet"));
-    EXPECT_TRUE(isFlagName("no-color"));
-    EXPECT_FALSE(isFlagName("version"));
-    EXPECT_FALSE(isFlagName("email"));
     EXPECT_FALSE(isFlagName("Yes"));
 }
 
-TEST(CommandCatalogue, OnlyTwoCommandsRequireAnyOption) {
-    std::vector<CommandId> ids;
+// A command that needs at least one of its options must have one to give, and none it always needs.
+TEST(CommandCatalogue, CommandsNeedingAnyOptionRefuseNone) {
     for (const CommandSpec& entry : commandCatalogue) {
-        if (entry.requiresAnyOption) ids.push_back(entry.id);
+        if (!entry.requiresAnyOption) {
+            continue;
+        }
+        SCOPED_TRACE(joinWords(entry.path.view()));
+        EXPECT_FALSE(entry.valueOptions.empty());
+        EXPECT_TRUE(entry.requiredOptions.empty());
+        std::vector<std::string_view> arguments(entry.path.begin(), entry.path.end());
+        arguments.insert(arguments.end(), entry.operands.size(), "x");
+        EXPECT_THROW(parseCommandLine(arguments), std::invalid_argument);
     }
-    EXPECT_THAT(ids, ElementsAre(CommandId::RegistryUpdate, CommandId::PipelineConfigure));
 }
 
-TEST(CommandCatalogue, TopLevelWordsAreTheHelpTopics) {
-    std::set<std::string_view> firstWords;
+// Help on a command's first word lists it, so every command can be found from "velm help".
+TEST(CommandCatalogue, EveryCommandIsListedUnderItsFirstWord) {
     for (const CommandSpec& entry : commandCatalogue) {
-        firstWords.insert(entry.path[0]);
+        SCOPED_TRACE(joinWords(entry.path.view()));
+        const std::vector<std::string_view> topic{entry.path[0]};
+        EXPECT_EQ(parseCommandLine(std::vector<std::string_view>{"help", entry.path[0]}).id,
+                  CommandId::Help);
+        const auto listed = entry.path.view().first(std::min<std::size_t>(entry.path.size(), 2));
+        EXPECT_THAT(helpText(topic), ::testing::HasSubstr("velm " + joinWords(listed)));
     }
-    EXPECT_THAT(firstWords,
-                ElementsAre("access", "action", "agent", "auth", "completion", "dashboard", "grant",
-                            "help", "organization", "pipeline", "pr", "profile", "project",
-                            "registry", "repository", "role", "run", "secret-group", "status",
-                            "target", "team", "update", "variable-group", "version", "workspace"));
 }
 
 TEST(CommandCatalogue, OptionSetsAreListedInBytewiseOrder) {
