@@ -14,11 +14,13 @@
 namespace velmora::velm::application {
 namespace {
 
-// Variable and secret groups differ only in their record, their gateway operations, their
-// renderer and their wording; everything else is written once over these two kinds.
 using port::VelmoraGateway;
 
-struct VariableGroups {
+template <GroupKind>
+struct KindOf;
+
+template <>
+struct KindOf<GroupKind::Variable> {
     static constexpr std::string_view kNoun = "variable group";
     static constexpr std::string_view kCancelled = "Variable-group deletion cancelled";
     static constexpr auto list = &VelmoraGateway::listVariableGroups;
@@ -30,7 +32,8 @@ struct VariableGroups {
     static constexpr auto render = &output::renderVariableGroup;
 };
 
-struct SecretGroups {
+template <>
+struct KindOf<GroupKind::Secret> {
     static constexpr std::string_view kNoun = "secret group";
     static constexpr std::string_view kCancelled = "Secret-group deletion cancelled";
     static constexpr auto list = &VelmoraGateway::listSecretGroups;
@@ -42,45 +45,10 @@ struct SecretGroups {
     static constexpr auto render = &output::renderSecretGroup;
 };
 
-template <typename Kind, typename Group>
+template <GroupKind kind, typename Group>
 int renderGroup(const CommandContext& context, const records::ApiResult<Group>& group) {
-    Kind::render(context.writer, group.value, group.rawJson);
+    KindOf<kind>::render(context.writer, group.value, group.rawJson);
     return 0;
-}
-
-template <typename Kind>
-int listGroups(const CommandContext& context) {
-    const auto groups = (context.gateway().*Kind::list)();
-    output::renderGroups(context.writer, groups.value, groups.rawJson);
-    return 0;
-}
-
-template <typename Kind>
-int createGroup(const CommandContext& context) {
-    const auto description = context.command.option("description");
-    return renderGroup<Kind>(context, (context.gateway().*Kind::create)(
-                                          std::string(context.operand(0)),
-                                          description ? std::string(*description) : std::string()));
-}
-
-template <typename Kind>
-int showGroup(const CommandContext& context) {
-    const auto group = Kind::resolve(context.gateway(), context.operand(0));
-    return renderGroup<Kind>(context, (context.gateway().*Kind::get)(group.id));
-}
-
-template <typename Kind>
-int unsetEntry(const CommandContext& context) {
-    const auto group = Kind::resolve(context.gateway(), context.operand(0));
-    return renderGroup<Kind>(
-        context, (context.gateway().*Kind::unset)(group.id, std::string(context.operand(1))));
-}
-
-template <typename Kind>
-int deleteGroup(const CommandContext& context) {
-    const auto group = Kind::resolve(context.gateway(), context.operand(0));
-    return runConfirmedDeletion(context, Kind::kNoun, group.id, group.name, Kind::kCancelled,
-                                [&] { (context.gateway().*Kind::remove)(group.id); });
 }
 
 /// Splits NAME=VALUE at the first "="; the value may be empty or hold further "=".
@@ -104,59 +72,60 @@ std::string readSecretValue(const CommandContext& context) {
 
 }  // namespace
 
-int variableGroupList(const CommandContext& context) {
-    return listGroups<VariableGroups>(context);
+template <GroupKind kind>
+int GroupCommands<kind>::list(const CommandContext& context) {
+    const auto groups = (context.gateway().*KindOf<kind>::list)();
+    output::renderGroups(context.writer, groups.value, groups.rawJson);
+    return 0;
 }
 
-int variableGroupShow(const CommandContext& context) {
-    return showGroup<VariableGroups>(context);
+template <GroupKind kind>
+int GroupCommands<kind>::create(const CommandContext& context) {
+    const auto description = context.command.option("description");
+    return renderGroup<kind>(context, (context.gateway().*KindOf<kind>::create)(
+                                          std::string(context.operand(0)),
+                                          description ? std::string(*description) : std::string()));
 }
 
-int variableGroupCreate(const CommandContext& context) {
-    return createGroup<VariableGroups>(context);
+template <GroupKind kind>
+int GroupCommands<kind>::show(const CommandContext& context) {
+    const auto group = KindOf<kind>::resolve(context.gateway(), context.operand(0));
+    return renderGroup<kind>(context, (context.gateway().*KindOf<kind>::get)(group.id));
 }
 
-int variableGroupSet(const CommandContext& context) {
+template <GroupKind kind>
+int GroupCommands<kind>::unset(const CommandContext& context) {
+    const auto group = KindOf<kind>::resolve(context.gateway(), context.operand(0));
+    return renderGroup<kind>(context, (context.gateway().*KindOf<kind>::unset)(
+                                          group.id, std::string(context.operand(1))));
+}
+
+template <GroupKind kind>
+int GroupCommands<kind>::remove(const CommandContext& context) {
+    const auto group = KindOf<kind>::resolve(context.gateway(), context.operand(0));
+    return runConfirmedDeletion(context, KindOf<kind>::kNoun, group.id, group.name,
+                                KindOf<kind>::kCancelled,
+                                [&] { (context.gateway().*KindOf<kind>::remove)(group.id); });
+}
+
+template <>
+int VariableGroupCommands::set(const CommandContext& context) {
     const auto group = resolveVariableGroup(context.gateway(), context.operand(0));
     const auto [name, value] = splitAssignment(context.operand(1));
-    return renderGroup<VariableGroups>(context,
-                                       context.gateway().setVariable(group.id, name, value));
+    return renderGroup<GroupKind::Variable>(context,
+                                            context.gateway().setVariable(group.id, name, value));
 }
 
-int variableGroupUnset(const CommandContext& context) {
-    return unsetEntry<VariableGroups>(context);
-}
-
-int variableGroupDelete(const CommandContext& context) {
-    return deleteGroup<VariableGroups>(context);
-}
-
-int secretGroupList(const CommandContext& context) {
-    return listGroups<SecretGroups>(context);
-}
-
-int secretGroupShow(const CommandContext& context) {
-    return showGroup<SecretGroups>(context);
-}
-
-int secretGroupCreate(const CommandContext& context) {
-    return createGroup<SecretGroups>(context);
-}
-
-int secretGroupSet(const CommandContext& context) {
+template <>
+int SecretGroupCommands::set(const CommandContext& context) {
     // The group is resolved first so that nobody types a secret for a group that does not exist.
     const auto group = resolveSecretGroup(context.gateway(), context.operand(0));
     const std::string value = readSecretValue(context);
-    return renderGroup<SecretGroups>(
+    return renderGroup<GroupKind::Secret>(
         context, context.gateway().setSecret(group.id, std::string(context.operand(1)), value));
 }
 
-int secretGroupUnset(const CommandContext& context) {
-    return unsetEntry<SecretGroups>(context);
-}
-
-int secretGroupDelete(const CommandContext& context) {
-    return deleteGroup<SecretGroups>(context);
-}
+template struct GroupCommands<GroupKind::Variable>;
+template struct GroupCommands<GroupKind::Secret>;
 
 }  // namespace velmora::velm::application

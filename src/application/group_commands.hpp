@@ -1,21 +1,33 @@
 #pragma once
 
+#include <cstdint>
+
 #include "application/command_context.hpp"
 
 namespace velmora::velm::application {
 
-// variable-group and secret-group commands; all need a workspace.
-int variableGroupList(const CommandContext& context);
-int variableGroupShow(const CommandContext& context);
-int variableGroupCreate(const CommandContext& context);
-int variableGroupSet(const CommandContext& context);
-int variableGroupUnset(const CommandContext& context);
-int variableGroupDelete(const CommandContext& context);
-int secretGroupList(const CommandContext& context);
-int secretGroupShow(const CommandContext& context);
-int secretGroupCreate(const CommandContext& context);
-int secretGroupSet(const CommandContext& context);
-int secretGroupUnset(const CommandContext& context);
-int secretGroupDelete(const CommandContext& context);
+enum class GroupKind : std::uint8_t { Variable, Secret };
+
+/// variable-group and secret-group commands; all need a workspace. The two kinds differ only in
+/// their record, their gateway operations, their renderer, their wording and how `set` reads the
+/// entry's value.
+template <GroupKind kind>
+struct GroupCommands {
+    static int list(const CommandContext& context);
+    static int show(const CommandContext& context);
+    static int create(const CommandContext& context);
+    static int set(const CommandContext& context);
+    static int unset(const CommandContext& context);
+    static int remove(const CommandContext& context);
+};
+
+using VariableGroupCommands = GroupCommands<GroupKind::Variable>;
+using SecretGroupCommands = GroupCommands<GroupKind::Secret>;
+
+// A variable's value comes with its name; a secret's is read apart from the command line.
+template <>
+int VariableGroupCommands::set(const CommandContext& context);
+template <>
+int SecretGroupCommands::set(const CommandContext& context);
 
 }  // namespace velmora::velm::application
