@@ -7,7 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "application/file_path.hpp"
+#include "config/utf8_path.hpp"
 
 namespace velmora::velm::application {
 namespace {
@@ -101,7 +101,7 @@ std::optional<std::uint64_t> expectedRevision(const json& definition) {
 }
 
 std::string readWholeFile(const std::string& path) {
-    std::ifstream file(pathFromUtf8(path), std::ios::binary);
+    std::ifstream file(config::pathFromUtf8(path), std::ios::binary);
     if (!file) {
         throw std::runtime_error("cannot open file: " + path);
     }

@@ -8,8 +8,8 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
-#include "application/file_path.hpp"
 #include "application/prompts.hpp"
+#include "config/utf8_path.hpp"
 #include "output/output_writer.hpp"
 
 namespace velmora::velm::application {
@@ -48,7 +48,7 @@ std::string readOptionFile(std::string_view path, std::istream& in) {
     if (path == "-") {
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
-    const std::filesystem::path file = pathFromUtf8(path);
+    const std::filesystem::path file = config::pathFromUtf8(path);
     std::error_code ignored;
     std::ifstream stream;
     if (!std::filesystem::is_directory(file, ignored)) {

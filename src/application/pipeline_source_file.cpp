@@ -5,7 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "application/file_path.hpp"
+#include "config/utf8_path.hpp"
 
 namespace velmora::velm::application {
 std::string readPipelineSource(std::string_view path, std::istream& in) {
@@ -14,7 +14,7 @@ std::string readPipelineSource(std::string_view path, std::istream& in) {
         whole << in.rdbuf();
         return whole.str();
     }
-    std::ifstream file{pathFromUtf8(path), std::ios::binary};
+    std::ifstream file{config::pathFromUtf8(path), std::ios::binary};
     if (!file) {
         throw std::runtime_error("cannot open file: " + std::string(path));
     }

@@ -3,9 +3,9 @@
 #include <string_view>
 #include <system_error>
 
+#include "config/utf8_path.hpp"
 #include "infrastructure/config/durable_file.hpp"
 #include "infrastructure/config/json_file.hpp"
-#include "infrastructure/config/path_text.hpp"
 
 namespace velmora::velm::infrastructure::config {
 namespace {
@@ -40,13 +40,13 @@ nlohmann::json readJsonFile(const std::filesystem::path& file, const nlohmann::j
     }
     const std::optional<std::string> content = readRegularFile(file);
     if (!content) {
-        throw std::runtime_error("cannot read Velm configuration: " + pathText(file));
+        throw std::runtime_error("cannot read Velm configuration: " + velm::config::pathText(file));
     }
     try {
         return nlohmann::json::parse(*content);
     } catch (const nlohmann::json::exception& parseError) {
-        throw std::runtime_error("invalid Velm configuration in " + pathText(file) + ": " +
-                                 parserMessage(parseError, sensitivity));
+        throw std::runtime_error("invalid Velm configuration in " + velm::config::pathText(file) +
+                                 ": " + parserMessage(parseError, sensitivity));
     }
 }
 

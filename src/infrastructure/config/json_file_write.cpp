@@ -2,10 +2,10 @@
 #include <string>
 #include <system_error>
 
+#include "config/utf8_path.hpp"
 #include "infrastructure/config/durable_file.hpp"
 #include "infrastructure/config/exclusive_file_lock.hpp"
 #include "infrastructure/config/json_file.hpp"
-#include "infrastructure/config/path_text.hpp"
 
 namespace velmora::velm::infrastructure::config {
 namespace {
@@ -33,11 +33,12 @@ void createParentDirectory(const std::filesystem::path& file) {
 }
 
 [[noreturn]] void throwNotWritable(const std::filesystem::path& file) {
-    throw std::runtime_error("cannot write Velm configuration: " + pathText(file));
+    throw std::runtime_error("cannot write Velm configuration: " + velm::config::pathText(file));
 }
 
 [[noreturn]] void throwIncomplete(const std::filesystem::path& file) {
-    throw std::runtime_error("cannot complete Velm configuration write: " + pathText(file));
+    throw std::runtime_error("cannot complete Velm configuration write: " +
+                             velm::config::pathText(file));
 }
 
 ExclusiveFileLock lockDocument(const std::filesystem::path& file) {

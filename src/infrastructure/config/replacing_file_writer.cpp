@@ -6,6 +6,7 @@
 #include <random>
 #include <stdexcept>
 
+#include "config/utf8_path.hpp"
 #include "infrastructure/config/durable_file.hpp"
 
 namespace velmora::velm::infrastructure::config {
@@ -26,8 +27,7 @@ std::filesystem::path temporaryBeside(const std::filesystem::path& target) {
 }  // namespace
 
 void ReplacingFileWriter::replaceFile(const std::string& path, std::string_view content) {
-    // Arguments are UTF-8 everywhere; Windows would read a narrow path in the ANSI code page.
-    const std::filesystem::path target(std::u8string(path.begin(), path.end()));
+    const std::filesystem::path target = velm::config::pathFromUtf8(path);
     const std::filesystem::path temporary = temporaryBeside(target);
     const ReplaceOutcome outcome = replaceFileDurably(target, temporary, content, false);
     if (outcome.failedStep == ReplaceStep::done) {
