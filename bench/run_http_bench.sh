@@ -50,29 +50,17 @@ done
 rss() { "$fetch" "$url" "$1" | awk '/maxrss_kb/ { print $2 }'; }
 rss_100=$(rss 100); rss_1000=$(rss 1000); rss_5000=$(rss 5000)
 
-python3 - "$prefix" "$rss_100" "$rss_1000" "$rss_5000" <<'PY'
+PYTHONPATH=bench python3 - "$prefix" "$rss_100" "$rss_1000" "$rss_5000" <<'PY'
 import statistics, sys
+from block_ratios import block_ratios, load_blocks, steady
 prefix = sys.argv[1]
 def load(name):
     return sorted(int(line) for line in open(f"{prefix}/{name}") if line.strip())
 def p99(values):
     return values[min(len(values) - 1, int(len(values) * 0.99))]
-def load_blocks(name):
-    blocks = {}
-    for line in open(f"{prefix}/{name}"):
-        if line.strip():
-            block, value = line.split()
-            blocks.setdefault(int(block), []).append(int(value))
-    return blocks
-ours_blocks, curl_blocks = load_blocks("ours.txt"), load_blocks("curl.txt")
-# The first request of a block opens the connection; the rest measure keep-alive requests. Each
-# block is summarised by its median, which a descheduled request or two cannot move.
-def steady(values):
-    return values[1:]
-ratios = sorted(statistics.median(steady(ours_blocks[b])) / statistics.median(steady(curl_blocks[b]))
-                for b in ours_blocks)
-ours = sorted(v for b in ours_blocks.values() for v in steady(b))
-curl = sorted(v for b in curl_blocks.values() for v in steady(b))
+ours_blocks, curl_blocks = load_blocks(f"{prefix}/ours.txt"), load_blocks(f"{prefix}/curl.txt")
+ratios = block_ratios(ours_blocks, curl_blocks)
+ours, curl = steady(ours_blocks), steady(curl_blocks)
 print(f"sequential keep-alive GET over TLS, {len(ratios)} alternating blocks of"
       f" {len(ours_blocks[1])} requests per program (microseconds per request)")
 print(f"  engine  median {statistics.median(ours):8.1f}  p99 {p99(ours):8d}  total {sum(ours)/1000:8.1f} ms")

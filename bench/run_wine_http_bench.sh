@@ -56,21 +56,14 @@ done
 rss() { "$@" 1000 | tr -d '\r' | awk '/maxrss_kb/ { print $2 }'; }
 rss_epoll=$(rss "${epoll[@]}"); rss_iocp=$(rss "${iocp[@]}")
 
-python3 - "$prefix" "$rss_epoll" "$rss_iocp" <<'PY'
+PYTHONPATH=bench python3 - "$prefix" "$rss_epoll" "$rss_iocp" <<'PY'
 import statistics, sys
+from block_ratios import block_ratios, load_blocks, steady
 prefix, rss_epoll, rss_iocp = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-def load_blocks(name):
-    blocks = {}
-    for line in open(f"{prefix}/{name}"):
-        if line.strip():
-            block, value = line.split()
-            blocks.setdefault(int(block), []).append(int(value))
-    return blocks
-epoll, iocp = load_blocks("epoll.txt"), load_blocks("iocp.txt")
-# The first request of a block opens the connection; the rest are keep-alive requests.
-ratios = sorted(statistics.median(iocp[b][1:]) / statistics.median(epoll[b][1:]) for b in epoll)
-print(f"keep-alive GET over TLS, median per request: epoll {statistics.median(v for b in epoll for v in epoll[b][1:])} us, "
-      f"iocp under wine {statistics.median(v for b in iocp for v in iocp[b][1:])} us")
+epoll, iocp = load_blocks(f"{prefix}/epoll.txt"), load_blocks(f"{prefix}/iocp.txt")
+ratios = block_ratios(iocp, epoll)
+print(f"keep-alive GET over TLS, median per request: epoll {statistics.median(steady(epoll))} us, "
+      f"iocp under wine {statistics.median(steady(iocp))} us")
 print(f"iocp under wine / epoll, median of {len(ratios)} block ratios: {statistics.median(ratios):.2f}x "
       f"(range {ratios[0]:.2f}x .. {ratios[-1]:.2f}x)")
 print(f"peak memory after 1,000 requests: epoll {rss_epoll} KiB, iocp under wine {rss_iocp} KiB "
