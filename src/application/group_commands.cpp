@@ -16,6 +16,7 @@ namespace {
 
 using port::VelmoraGateway;
 
+/// Everything that tells one kind of group from the other, except how an entry is set.
 template <GroupKind>
 struct KindOf;
 
