@@ -378,23 +378,35 @@ constexpr bool requiredOptionsTakeValues() {
     });
 }
 
+// The parser tells flags from value options by name alone, whatever the command, so no name may be
+// a flag in one place and take a value in another.
 constexpr bool noNameIsBothFlagAndValueOption() {
-    for (const CommandSpec& first : commandCatalogue) {
-        for (std::string_view flag : first.flags) {
-            for (const CommandSpec& second : commandCatalogue) {
-                if (second.valueOptions.contains(flag)) {
-                    return false;
-                }
-            }
-        }
-    }
-    return true;
+    const auto takesValue = [](std::string_view name) {
+        return globalOptions.valueOptions.contains(name) ||
+               std::any_of(
+                   commandCatalogue.begin(), commandCatalogue.end(),
+                   [&](const CommandSpec& entry) { return entry.valueOptions.contains(name); });
+    };
+    const auto flagTakesValue = [&](const auto& flags) {
+        return std::any_of(flags.begin(), flags.end(), takesValue);
+    };
+    return !flagTakesValue(globalOptions.flags) &&
+           std::none_of(commandCatalogue.begin(), commandCatalogue.end(),
+                        [&](const CommandSpec& entry) { return flagTakesValue(entry.flags); });
+}
+
+// "At least one of its options" needs options to choose from, and none that is always required.
+constexpr bool anyOptionCommandsHaveOnlyOptionalOnes() {
+    return std::all_of(commandCatalogue.begin(), commandCatalogue.end(), [](const CommandSpec& e) {
+        return !e.requiresAnyOption || (!e.valueOptions.empty() && e.requiredOptions.empty());
+    });
 }
 
 static_assert(everyIdOnce());
 static_assert(noPathIsPrefixOfAnother());
 static_assert(requiredOptionsTakeValues());
 static_assert(noNameIsBothFlagAndValueOption());
+static_assert(anyOptionCommandsHaveOnlyOptionalOnes());
 
 }  // namespace
 

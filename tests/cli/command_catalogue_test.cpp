@@ -21,17 +21,6 @@ std::vector<std::string> namesOf(const auto& names) {
     return {names.begin(), names.end()};
 }
 
-TEST(CommandCatalogue, HoldsEveryIdentifierOnce) {
-    ASSERT_EQ(commandCatalogue.size(), commandCount);
-    std::set<int> ids;
-    for (const CommandSpec& entry : commandCatalogue) {
-        ids.insert(static_cast<int>(entry.id));
-    }
-    EXPECT_EQ(ids.size(), commandCount);
-    EXPECT_EQ(*ids.begin(), 0);
-    EXPECT_EQ(*ids.rbegin(), static_cast<int>(commandCount) - 1);
-}
-
 // Every entry can be typed: its path, one word per operand and its required options parse to it.
 TEST(CommandCatalogue, EveryIdentifierIsReachableFromTheCommandLine) {
     for (const CommandSpec& entry : commandCatalogue) {
@@ -62,36 +51,14 @@ TEST(CommandCatalogue, PathLengthsAreOneToThreeWords) {
     }
 }
 
-TEST(CommandCatalogue, NoPathIsAPrefixOfAnother) {
+TEST(CommandCatalogue, EveryPathLooksUpItsOwnEntry) {
     for (const CommandSpec& entry : commandCatalogue) {
-        const CommandSpec* match = findLongestPrefix(entry.path.view());
-        EXPECT_EQ(match, &entry) << joinWords(entry.path.view());
-        int startingWithPath = 0;
-        for (const CommandSpec& other : commandCatalogue) {
-            const auto otherPath = other.path.view();
-            if (otherPath.size() >= entry.path.size() &&
-                std::equal(entry.path.begin(), entry.path.end(), otherPath.begin())) {
-                ++startingWithPath;
-            }
-        }
-        EXPECT_EQ(startingWithPath, 1) << joinWords(entry.path.view());
+        EXPECT_EQ(findExact(entry.path.view()), &entry) << joinWords(entry.path.view());
+        EXPECT_EQ(findLongestPrefix(entry.path.view()), &entry) << joinWords(entry.path.view());
     }
 }
 
-TEST(CommandCatalogue, OptionSetsAreSortedAndRequiredOptionsTakeValues) {
-    for (const CommandSpec& entry : commandCatalogue) {
-        SCOPED_TRACE(joinWords(entry.path.view()));
-        EXPECT_TRUE(std::is_sorted(entry.valueOptions.begin(), entry.valueOptions.end()));
-        EXPECT_TRUE(std::is_sorted(entry.flags.begin(), entry.flags.end()));
-        for (std::string_view name : entry.requiredOptions) {
-            EXPECT_TRUE(entry.valueOptions.contains(name)) << name;
-        }
-    }
-}
-
-// The parser tells flags from value options by name alone, whatever the command, so no name may
-// be a flag in one place and take a value in another.
-TEST(CommandCatalogue, NoNameIsBothAFlagAndAValueOption) {
+TEST(CommandCatalogue, FlagNamesAreExactlyTheFlags) {
     std::set<std::string_view> flags(globalOptions.flags.begin(), globalOptions.flags.end());
     std::set<std::string_view> valueOptions(globalOptions.valueOptions.begin(),
                                             globalOptions.valueOptions.end());
@@ -100,7 +67,6 @@ TEST(CommandCatalogue, NoNameIsBothAFlagAndAValueOption) {
         valueOptions.insert(entry.valueOptions.begin(), entry.valueOptions.end());
     }
     for (std::string_view flag : flags) {
-        EXPECT_FALSE(valueOptions.contains(flag)) << flag;
         EXPECT_TRUE(isFlagName(flag)) << flag;
     }
     for (std::string_view option : valueOptions) {
@@ -110,15 +76,12 @@ TEST(CommandCatalogue, NoNameIsBothAFlagAndAValueOption) {
     EXPECT_FALSE(isFlagName("Yes"));
 }
 
-// A command that needs at least one of its options must have one to give, and none it always needs.
 TEST(CommandCatalogue, CommandsNeedingAnyOptionRefuseNone) {
     for (const CommandSpec& entry : commandCatalogue) {
         if (!entry.requiresAnyOption) {
             continue;
         }
         SCOPED_TRACE(joinWords(entry.path.view()));
-        EXPECT_FALSE(entry.valueOptions.empty());
-        EXPECT_TRUE(entry.requiredOptions.empty());
         std::vector<std::string_view> arguments(entry.path.begin(), entry.path.end());
         arguments.insert(arguments.end(), entry.operands.size(), "x");
         EXPECT_THROW(parseCommandLine(arguments), std::invalid_argument);
