@@ -1,11 +1,10 @@
 // The completion-port backend. A wait for readiness is a zero-byte overlapped WSARecv or WSASend:
-// it completes when the socket can be read or written and pins no buffer meanwhile. A socket's
-// connect is its first write wait (ConnectEx, see winsock_connects.hpp). Wake-ups are posted
+// it completes when the socket can be read or written and pins no buffer meanwhile. Sockets
+// arrive here connected (the connect check waits for them with select). Wake-ups are posted
 // notices without an operation.
 // winsock2.h before anything that would pull in the older winsock.h.
 #include <winsock2.h>
 // (kept apart so that include sorting leaves the order alone)
-#include <mswsock.h>
 #include <windows.h>
 
 #include <chrono>
@@ -17,7 +16,6 @@
 #include <unordered_map>
 
 #include "poller.hpp"
-#include "winsock_connects.hpp"
 
 namespace zephrin::detail {
 
@@ -32,24 +30,11 @@ struct Operation {
     SOCKET socket = INVALID_SOCKET;
     std::uint64_t token = 0;
     bool write = false;
-    bool connect = false;
-    int startError = 0;    ///< a connect that failed to start, reported through its notice
     bool removed = false;  ///< the socket was removed; its notice is dropped
 };
 
 SOCKET native(SocketHandle socket) {
     return static_cast<SOCKET>(socket.native());
-}
-
-LPFN_CONNECTEX connectExFor(SOCKET socket) {
-    LPFN_CONNECTEX function = nullptr;
-    GUID guid = WSAID_CONNECTEX;
-    DWORD bytes = 0;
-    if (::WSAIoctl(socket, SIO_GET_EXTENSION_FUNCTION_POINTER, &guid, sizeof guid, &function,
-                   sizeof function, &bytes, nullptr, nullptr) != 0) {
-        return nullptr;
-    }
-    return function;
 }
 
 }  // namespace
@@ -70,42 +55,14 @@ struct Poller::State {
             std::lock_guard lock(mutex);
             operations.emplace(&raw->overlapped, std::move(operation));
         }
-        int result = 0;
-        int error = 0;
-        const std::optional<Endpoint> target =
-            write ? winsock::takeConnectTarget(socket) : std::nullopt;
-        if (target) {
-            raw->connect = true;
-            const LPFN_CONNECTEX connectEx = connectExFor(socket);
-            if (connectEx == nullptr) {
-                error = ::WSAGetLastError();
-            } else if (!connectEx(socket, reinterpret_cast<const sockaddr*>(target->address.data()),
-                                  static_cast<int>(target->length), nullptr, 0, nullptr,
-                                  &raw->overlapped)) {
-                error = ::WSAGetLastError();
-            }
-            if (error != 0 && error != WSA_IO_PENDING) {
-                // The connect failed before it started; report it as the write notice, so the
-                // connect check names the code like any failed connect.
-                raw->startError = error;
-                if (::PostQueuedCompletionStatus(port, 0, static_cast<ULONG_PTR>(token),
-                                                 &raw->overlapped)) {
-                    return true;
-                }
-                error = static_cast<int>(::GetLastError());
-            } else {
-                return true;
-            }
-        } else {
-            WSABUF nothing{0, nullptr};
-            DWORD bytes = 0;
-            DWORD flags = 0;
-            result =
-                write ? ::WSASend(socket, &nothing, 1, &bytes, 0, &raw->overlapped, nullptr)
-                      : ::WSARecv(socket, &nothing, 1, &bytes, &flags, &raw->overlapped, nullptr);
-            if (result == 0 || ::WSAGetLastError() == WSA_IO_PENDING) {
-                return true;
-            }
+        WSABUF nothing{0, nullptr};
+        DWORD bytes = 0;
+        DWORD flags = 0;
+        const int result =
+            write ? ::WSASend(socket, &nothing, 1, &bytes, 0, &raw->overlapped, nullptr)
+                  : ::WSARecv(socket, &nothing, 1, &bytes, &flags, &raw->overlapped, nullptr);
+        if (result == 0 || ::WSAGetLastError() == WSA_IO_PENDING) {
+            return true;
         }
         std::lock_guard lock(mutex);
         operations.erase(&raw->overlapped);
@@ -216,8 +173,8 @@ int Poller::wait(std::vector<PollEvent>& events, int timeoutMs) {
     }
     // The port reports a failed operation with a system error code; Winsock's own code (the one
     // the socket calls would give) comes from the operation's result.
-    int code = operation->startError;
-    if (code == 0 && error != 0) {
+    int code = 0;
+    if (error != 0) {
         DWORD transferred = 0;
         DWORD flags = 0;
         code = ::WSAGetOverlappedResult(operation->socket, overlapped, &transferred, FALSE, &flags)
@@ -227,14 +184,8 @@ int Poller::wait(std::vector<PollEvent>& events, int timeoutMs) {
             code = static_cast<int>(error);
         }
     }
-    PollEvent event{operation->token, Directions{!operation->write, operation->write}, 0};
-    if (operation->connect) {
-        // The connect's outcome is the connect check's to report, with its own text.
-        winsock::recordConnectResult(operation->socket, code);
-    } else {
-        event.error = code;
-    }
-    events.push_back(event);
+    events.push_back(
+        PollEvent{operation->token, Directions{!operation->write, operation->write}, code});
     return 0;
 }
 

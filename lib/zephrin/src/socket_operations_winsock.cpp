@@ -1,16 +1,13 @@
 // winsock2.h before anything that would pull in the older winsock.h.
 #include <winsock2.h>
 // (kept apart so that include sorting leaves the order alone)
-#include <mswsock.h>
 #include <ws2tcpip.h>
 
-#include <map>
-#include <mutex>
+#include <optional>
 #include <stdexcept>
 
 #include "addrinfo_endpoints.hpp"
 #include "socket_operations.hpp"
-#include "winsock_connects.hpp"
 
 namespace zephrin::detail {
 
@@ -20,60 +17,7 @@ SOCKET native(SocketHandle socket) {
     return static_cast<SOCKET>(socket.native());
 }
 
-struct ConnectBook {
-    std::mutex mutex;
-    std::map<SOCKET, Endpoint> targets;
-    std::map<SOCKET, int> results;
-};
-
-ConnectBook& book() {
-    static ConnectBook instance;
-    return instance;
-}
-
 }  // namespace
-
-namespace winsock {
-
-void rememberConnectTarget(SOCKET socket, const Endpoint& endpoint) {
-    std::lock_guard lock(book().mutex);
-    book().targets[socket] = endpoint;
-}
-
-std::optional<Endpoint> takeConnectTarget(SOCKET socket) {
-    std::lock_guard lock(book().mutex);
-    const auto found = book().targets.find(socket);
-    if (found == book().targets.end()) {
-        return std::nullopt;
-    }
-    Endpoint endpoint = found->second;
-    book().targets.erase(found);
-    return endpoint;
-}
-
-void recordConnectResult(SOCKET socket, int code) {
-    std::lock_guard lock(book().mutex);
-    book().results[socket] = code;
-}
-
-std::optional<int> takeConnectResult(SOCKET socket) {
-    std::lock_guard lock(book().mutex);
-    const auto found = book().results.find(socket);
-    if (found == book().results.end()) {
-        return std::nullopt;
-    }
-    const int code = found->second;
-    book().results.erase(found);
-    return code;
-}
-
-void forgetSocket(SOCKET socket) {
-    std::lock_guard lock(book().mutex);
-    book().targets.erase(socket);
-    book().results.erase(socket);
-}
-
-}  // namespace winsock
 
 SocketSubsystem::SocketSubsystem() {
     WSADATA data{};
@@ -258,7 +202,6 @@ IoResult peekByte(SocketHandle socket) {
 
 void closeSocket(SocketHandle socket) {
     if (socket.valid()) {
-        winsock::forgetSocket(native(socket));
         ::closesocket(native(socket));
     }
 }
