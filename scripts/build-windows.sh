@@ -181,7 +181,12 @@ if [[ $mode == --test ]]; then
   # One wine server for the whole run: starting one per test program costs seconds each. Its
   # background processes start here, away from any pipe: started by a test program they would
   # hold its output open and ctest would wait for them. The prefix is made on the first run.
-  "$wineserver" -p
+  # A server left by an interrupted run would hold the prefix, and -p then fails without a word.
+  "$wineserver" -k 2>/dev/null && "$wineserver" -w 2>/dev/null || true
+  "$wineserver" -p || {
+    echo "cannot start a wine server for $WINEPREFIX" >&2
+    exit 1
+  }
   trap '"$wineserver" -k 2>/dev/null || true' EXIT
   boot=(wineboot)
   [[ -f $WINEPREFIX/system.reg ]] || boot+=(--init)
