@@ -247,9 +247,16 @@ if [[ $mode == --test ]]; then
     VELM_TEST_HTTP_SERVER_PORTS+="$(cat "$peers/$n.port") "
   done
   export VELM_TEST_HTTP_SERVER_PORTS
+  # Now and then wine fails to start a program at all: its test fails at once with no output
+  # (seen about once in a thousand starts). Failed tests therefore run once more, named first so
+  # that a test which passes only the second time is still seen; failing twice fails the run.
   if ! (cd "$build" && ctest -j2 --output-on-failure); then
-    echo "Windows tests failed under wine (velm.exe and the test programs in $build," \
-      "log in $build/Testing/Temporary/LastTest.log)" >&2
-    exit 1
+    echo "tests that failed under wine, run once more:" >&2
+    cat "$build/Testing/Temporary/LastTestsFailed.log" >&2
+    if ! (cd "$build" && ctest --output-on-failure --rerun-failed); then
+      echo "Windows tests failed under wine (velm.exe and the test programs in $build," \
+        "log in $build/Testing/Temporary/LastTest.log)" >&2
+      exit 1
+    fi
   fi
 fi
