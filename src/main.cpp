@@ -12,8 +12,6 @@
 #include <vector>
 
 #include "application/cli_application.hpp"
-#include "application/failure_reporting.hpp"
-#include "application/port/api_error.hpp"
 #include "application/profile_service.hpp"
 #include "cli/browser_opener.hpp"
 #include "cli/builtin_commands.hpp"
@@ -87,9 +85,6 @@ int main(int argc, char** argv) {
     int status = 0;
     try {
         status = runParsedCommand(*command);
-    } catch (const application::ApiError& failure) {
-        status = application::reportServiceFailure(
-            failure, command->outputFormat == application::OutputFormat::Json, std::cerr);
     } catch (const std::exception& failure) {
         status = cli::reportCommandFailure(failure, *command, std::cerr);
     }

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "application/port/api_error.hpp"
 #include "cli/help_text.hpp"
 
 namespace velmora::velm::cli {
@@ -102,6 +103,11 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"RuntimeErrorIsInternal",
                     [] { throw std::runtime_error("cannot read password"); }, OutputFormat::Table,
                     1, "velm: cannot read password\n"},
+        FailureCase{"ServiceFailureKeepsItsCodeAndStatus",
+                    [] { throw application::ApiError("project not found", 404, "{}"); },
+                    OutputFormat::Json, 5,
+                    "{\"code\":\"NOT_FOUND\",\"httpStatus\":404,\"message\":\"project not "
+                    "found\"}\n"},
         FailureCase{"OutOfRangeIsInternalAsJson",
                     [] { throw std::out_of_range("command operand index is out of range"); },
                     OutputFormat::Json, 1,
