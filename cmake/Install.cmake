@@ -43,19 +43,27 @@ if(NOT CMAKE_CROSSCOMPILING)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
 endif()
 
-# The licence, as a machine-readable Debian copyright file so that the package can use it too.
+# The licence, as a machine-readable Debian copyright file so that the package can use it too:
+# velm's own terms and those of the JSON library, which is compiled into the program. Both are
+# the MIT licence, which Debian calls Expat; its text is LICENSE's, without the copyright line.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
 file(READ ${PROJECT_SOURCE_DIR}/LICENSE velm_licence)
+string(REGEX REPLACE "^MIT License\n\nCopyright[^\n]*\n\n" "" velm_licence "${velm_licence}")
 string(STRIP "${velm_licence}" velm_licence)
 string(REPLACE "\n" "\n " velm_licence "${velm_licence}")
 string(REPLACE "\n \n" "\n .\n" velm_licence "${velm_licence}")
 string(CONCAT velm_copyright
   "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
-  "Upstream-Name: velm\n\n"
+  "Upstream-Name: velm\n"
+  "Upstream-Contact: velm maintainers <velm@velmora.example>\n\n"
   "Files: *\n"
   "Copyright: 2026 The velm authors\n"
-  " 2013-2022 Niels Lohmann (JSON for Modern C++)\n"
-  "License: velm\n"
+  "License: Expat\n\n"
+  "Files: nlohmann/*\n"
+  "Copyright: 2013-2022 Niels Lohmann\n"
+  "License: Expat\n"
+  "Comment: JSON for Modern C++, a header-only library compiled into the program.\n\n"
+  "License: Expat\n"
   " ${velm_licence}\n")
 file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/copyright CONTENT "${velm_copyright}" @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -20,6 +20,14 @@ for file in bin/velm share/man/man1/velm.1 share/bash-completion/completions/vel
   share/doc/velm/copyright; do
   [[ -f "$prefix/$file" ]] || fail "cmake --install did not install $file"
 done
+# The copyright file grants velm's MIT terms, in Debian's machine-readable format.
+copyright=$prefix/share/doc/velm/copyright
+grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$copyright" ||
+  fail "the copyright file is not machine-readable"
+grep -qx 'Copyright: 2026 The velm authors' "$copyright" || fail "the copyright file lacks velm's holder"
+grep -qx ' Permission is hereby granted, free of charge, to any person obtaining a copy of this software and' \
+  "$copyright" || fail "the copyright file does not carry the MIT terms"
+! grep -qi 'all rights reserved' "$copyright" || fail "the copyright file still reserves all rights"
 velm=$prefix/bin/velm
 [[ "$("$velm" version)" =~ ^velm\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "installed velm: $("$velm" version)"
 
