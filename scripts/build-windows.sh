@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Cross-builds velm.exe for Windows x86-64 with Debian's mingw-w64 compiler and packs
-# build-windows/velm-<version>-windows-amd64.zip.
-#   scripts/build-windows.sh          the dependencies (cached), velm.exe and the zip
+# build-windows/velm-<version>-windows-amd64.zip and the installer
+# build-windows/velm-<version>-windows-amd64.msi.
+#   scripts/build-windows.sh          the dependencies (cached), velm.exe, the zip and the installer
 #   scripts/build-windows.sh --deps   only the cached dependencies
-#   scripts/build-windows.sh --test   also the unit suites and the end-to-end suite under wine
+#   scripts/build-windows.sh --test   also the unit suites and the end-to-end suite under wine, and
+#                                     the installer's round trip
 #
 # OpenSSL and libdeflate are built from Debian's source packages, GoogleTest from
 # /usr/src/googletest. Each is installed once under
@@ -31,7 +33,16 @@ build=${VELM_WINDOWS_BUILD:-$root/build-windows}
 mkdir -p "$cache"
 
 bash scripts/deps.sh g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
-  cmake ninja-build make perl dpkg-dev xz-utils zip nlohmann-json3-dev googletest
+  cmake ninja-build make perl dpkg-dev xz-utils zip nlohmann-json3-dev googletest wixl msitools
+# Installing can fail without a word reaching here (no root, no network): say which tool is
+# missing before a build fails on it.
+for tool in gcc-posix g++-posix ar ranlib windres strip objdump; do
+  command -v "$target-$tool" >/dev/null || {
+    echo "the mingw-w64 cross toolchain is missing: $target-$tool not found" \
+      "(Debian's g++-mingw-w64-x86-64-posix and binutils-mingw-w64-x86-64)" >&2
+    exit 1
+  }
+done
 if [[ $mode == --test ]]; then
   bash scripts/deps.sh wine wine64 python3 openssl libssl-dev libdeflate-dev g++ pkg-config \
     libgtest-dev libgmock-dev
@@ -210,12 +221,14 @@ if [[ -n $unexpected ]]; then
   exit 1
 fi
 
-# The zip: velm.exe and the licence texts of everything linked into it.
+# The zip and the installer: velm.exe, its licence and the licence texts of everything linked
+# into it.
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
 package=velm-$version-windows-amd64
 stage=$build/$package
 rm -rf "$stage" "$build/$package.zip" && mkdir -p "$stage/licenses"
 cp "$exe" "$stage/"
+cp LICENSE "$stage/LICENSE.txt"
 cp "$openssl_prefix/licenses/OpenSSL-LICENSE.txt" "$libdeflate_prefix/licenses/libdeflate-COPYING.txt" \
   "$stage/licenses/"
 cp "$json_prefix/licenses/nlohmann-json-LICENSE.txt" "$stage/licenses/"
@@ -224,7 +237,8 @@ cp "$json_prefix/licenses/nlohmann-json-LICENSE.txt" "$stage/licenses/"
 cp /usr/share/doc/gcc-mingw-w64-base/copyright "$stage/licenses/GCC-runtime-NOTICE.txt"
 cp /usr/share/doc/mingw-w64-x86-64-dev/copyright "$stage/licenses/mingw-w64-runtime-NOTICE.txt"
 (cd "$build" && zip -qr "$package.zip" "$package")
-echo "built $exe and $build/$package.zip"
+bash scripts/make-msi.sh "$stage" "$version" "$build/$package.msi"
+echo "built $exe, $build/$package.zip and $build/$package.msi"
 
 if [[ $mode == --test ]]; then
   # The unit suites, and the end-to-end suite with velm.exe against the emulator over HTTPS and
@@ -259,4 +273,9 @@ if [[ $mode == --test ]]; then
       exit 1
     fi
   fi
+  # The installer: an upgrade needs an earlier version's installer, made here from the same
+  # files under a lower version number.
+  earlier=$build/velm-earlier.msi
+  bash scripts/make-msi.sh "$stage" 0.0.1 "$earlier"
+  VELM_WINE64=$wine bash tests/package/test_msi.sh "$build/$package.msi" "$earlier" "$version"
 fi
