@@ -37,7 +37,7 @@ bash scripts/deps.sh g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binut
 # Installing can fail without a word reaching here (no root, no network): say which tool is
 # missing before a build fails on it.
 for tool in gcc-posix g++-posix ar ranlib windres strip objdump; do
-  command -v "$target-$tool" >/dev/null || {
+  path=$(command -v "$target-$tool") && [[ -f $path && -x $path ]] || {
     echo "the mingw-w64 cross toolchain is missing: $target-$tool not found" \
       "(Debian's g++-mingw-w64-x86-64-posix and binutils-mingw-w64-x86-64)" >&2
     exit 1
