@@ -46,6 +46,6 @@ refuses other-version "version 9.9.9 does not match the source's version $versio
 refuses dirty-tree "uncommitted changes" bash -c 'echo "# edited" >>README.md && bash scripts/release.sh'
 # The cross compiler hidden by an empty file mounted over it, in a mount namespace of its own.
 compiler=$(command -v x86_64-w64-mingw32-g++-posix) || fail "the cross compiler is not installed here"
-refuses no-cross-compiler "x86_64-w64-mingw32-g++-posix" unshare --mount bash -c \
+refuses no-cross-compiler "cross toolchain is missing: x86_64-w64-mingw32-g++-posix" unshare --mount bash -c \
   'mount --bind /dev/null "$1" && bash scripts/release.sh' _ "$compiler"
 echo "release test passed"
