@@ -14,6 +14,9 @@ fail() {
 [[ "$(basename "$deb")" =~ ^velm_[0-9]+\.[0-9]+\.[0-9]+_amd64\.deb$ ]] || fail "package name: $deb"
 lintian --fail-on error --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 ||
   fail "lintian: $(cat "$work/lintian.log")"
+# Built with Debian's hardening flags: lintian's informational hardening tags stay silent.
+lintian -I --tag-display-limit 0 "$deb" >"$work/lintian-info.log" 2>&1 || true
+! grep -q 'hardening-' "$work/lintian-info.log" || fail "lintian: $(grep 'hardening-' "$work/lintian-info.log")"
 fields=$(dpkg-deb --field "$deb" Section Priority Maintainer Depends)
 for field in Section Priority Maintainer; do
   grep -q "^$field: ." <<<"$fields" || fail "the package has no $field field"
