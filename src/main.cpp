@@ -50,14 +50,16 @@ int runParsedCommand(const application::ParsedCommand& command) {
     auto browserOpener = std::make_shared<velm::platform::PlatformBrowserOpener>();
 
     application::CliApplication app(application::ApplicationDependencies{
-        .transportFactory = [](const velm::config::ClientConfig& config)
+        .transportFactory = [](const velm::config::ClientConfig& config, std::ostream& diagnostics)
             -> std::unique_ptr<application::port::HttpTransport> {
-            return std::make_unique<velm::infrastructure::http::ZephrinHttpTransport>(config);
+            return std::make_unique<velm::infrastructure::http::ZephrinHttpTransport>(config,
+                                                                                      diagnostics);
         },
-        .gatewayFactory = [](const velm::config::ClientConfig& config)
+        .gatewayFactory = [](const velm::config::ClientConfig& config, std::ostream& diagnostics)
             -> std::unique_ptr<application::port::VelmoraGateway> {
             return std::make_unique<velm::infrastructure::http::HttpVelmoraGateway>(
-                std::make_unique<velm::infrastructure::http::ZephrinHttpTransport>(config));
+                std::make_unique<velm::infrastructure::http::ZephrinHttpTransport>(config,
+                                                                                   diagnostics));
         },
         .profileService = profileService,
         .fileWriter = fileWriter,
@@ -65,8 +67,6 @@ int runParsedCommand(const application::ParsedCommand& command) {
         .sleeper = velm::platform::sleepMilliseconds,
         .browserOpener = browserOpener,
         .clock = {},
-        .helpText = [](std::span<const std::string> topic) { return cli::helpText(topic); },
-        .completionScript = cli::completionScript,
     });
     return app.run(command, std::cin, std::cout, std::cerr);
 }

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <span>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -17,15 +17,14 @@
 
 namespace velmora::velm::application {
 
-using TransportFactory =
-    std::function<std::unique_ptr<port::HttpTransport>(const config::ClientConfig&)>;
-using GatewayFactory =
-    std::function<std::unique_ptr<port::VelmoraGateway>(const config::ClientConfig&)>;
+// Both factories get the command's error stream, where a network trace (VELM_DEBUG) goes.
+using TransportFactory = std::function<std::unique_ptr<port::HttpTransport>(
+    const config::ClientConfig&, std::ostream& diagnostics)>;
+using GatewayFactory = std::function<std::unique_ptr<port::VelmoraGateway>(
+    const config::ClientConfig&, std::ostream& diagnostics)>;
 using PasswordReader = std::function<std::string(std::string_view prompt)>;
 using Sleeper = std::function<void(std::int64_t milliseconds)>;
 using MonotonicClock = std::function<std::chrono::steady_clock::time_point()>;
-using HelpText = std::function<std::string(std::span<const std::string> topic)>;
-using CompletionScript = std::function<std::string(std::string_view shell)>;
 
 /// Everything the application needs from outside its layer; the entry point fills it with the
 /// real adapters and tests with fakes.
@@ -41,10 +40,14 @@ struct ApplicationDependencies {
     std::shared_ptr<port::BrowserOpener> browserOpener;
     /// Deadlines of waits (browser sign-in); the steady clock when left empty.
     MonotonicClock clock;
-    /// The front end's help for a topic and completion script for a shell, printed by help and
-    /// completion; an unsupported shell fails before anything is written.
-    HelpText helpText;
-    CompletionScript completionScript;
 };
+
+/// A new gateway from the factory, never null (an empty result is an internal error).
+std::unique_ptr<port::VelmoraGateway> openGateway(const ApplicationDependencies& dependencies,
+                                                  const config::ClientConfig& config,
+                                                  std::ostream& diagnostics);
+
+/// The injected clock's time, or the steady clock's when none was injected.
+std::chrono::steady_clock::time_point currentTime(const ApplicationDependencies& dependencies);
 
 }  // namespace velmora::velm::application

@@ -16,7 +16,7 @@ namespace velmora::velm::application {
 namespace {
 
 void finishSignIn(const CommandContext& context, const records::AuthSession& signedIn) {
-    recordSignIn(context.dependencies().profileService, context.session().profileName,
+    recordSignIn(context.dependencies.profileService, context.session().profileName,
                  context.session().config.serverUrl(), signedIn.accessToken);
     printSignedInUser(context.writer, signedIn.user);
 }
@@ -29,11 +29,11 @@ int authLogin(const CommandContext& context) {
     const bool passwordFromStdin = command.hasFlag("password-stdin");
     const config::ClientConfig anonymous = anonymousConfig(context.session().config);
     if (!email && !passwordFromStdin) {
-        if (!context.dependencies().browserOpener) {
+        if (!context.dependencies.browserOpener) {
             throw std::invalid_argument(
                 "browser authentication is unavailable; use --email with --password-stdin");
         }
-        finishSignIn(context, runBrowserLogin(context.application, anonymous, context.streams.err));
+        finishSignIn(context, runBrowserLogin(context, anonymous));
         return 0;
     }
     if (!email) {
@@ -41,11 +41,11 @@ int authLogin(const CommandContext& context) {
     }
     const std::string password = passwordFromStdin
                                      ? promptLine(context.streams.in, context.streams.err, "")
-                                     : context.dependencies().passwordReader("Password: ");
+                                     : context.dependencies.passwordReader("Password: ");
     if (email->empty() || password.empty()) {
         throw std::invalid_argument("email and password are required");
     }
-    const auto gateway = context.application.acquireGateway(anonymous);
+    const auto gateway = context.openGateway(anonymous);
     finishSignIn(context, gateway->login(std::string(*email), password).value);
     return 0;
 }
@@ -60,7 +60,7 @@ int authSignup(const CommandContext& context) {
     if (command.hasFlag("password-stdin")) {
         request.password = readRemainingInput(streams.in);
     } else {
-        const auto& readPassword = context.dependencies().passwordReader;
+        const auto& readPassword = context.dependencies.passwordReader;
         request.password = readPassword("Password: ");
         if (readPassword("Confirm password: ") != request.password) {
             throw std::invalid_argument("password confirmation does not match");
@@ -77,15 +77,14 @@ int authSignup(const CommandContext& context) {
         throw std::invalid_argument(
             "handle must have 4 to 40 letters, numbers, dots, underscores or hyphens");
     }
-    const auto gateway =
-        context.application.acquireGateway(anonymousConfig(context.session().config));
+    const auto gateway = context.openGateway(anonymousConfig(context.session().config));
     finishSignIn(context, gateway->signup(request).value);
     return 0;
 }
 
 int authLogout(const CommandContext& context) {
     const std::string& profileName = context.session().profileName;
-    context.dependencies().profileService.removeAccessToken(profileName);
+    context.dependencies.profileService.removeAccessToken(profileName);
     context.writer.writeOutcome({{"authenticated", false}, {"profile", profileName}},
                                 "Logged out from profile " + profileName);
     return 0;

@@ -8,9 +8,10 @@
 
 namespace velmora::velm::application {
 
-records::AuthSession runBrowserLogin(const CliApplication& application,
-                                     const config::ClientConfig& anonymous, std::ostream& err) {
-    const auto gateway = application.acquireGateway(anonymous);
+records::AuthSession runBrowserLogin(const CommandContext& context,
+                                     const config::ClientConfig& anonymous) {
+    std::ostream& err = context.streams.err;
+    const auto gateway = context.openGateway(anonymous);
     const BrowserLoginSecrets secrets = generateBrowserLoginSecrets();
     const records::BrowserLoginChallenge challenge =
         gateway->requestBrowserLogin(secrets.state, secrets.codeChallenge).value;
@@ -20,11 +21,11 @@ records::AuthSession runBrowserLogin(const CliApplication& application,
     err << "If the browser does not open, visit:\n"
         << address << "\nWaiting for authentication...\n"
         << std::flush;
-    application.dependencies().browserOpener->open(address, err);
+    context.dependencies.browserOpener->open(address, err);
 
     // The service alone decides the interval and the expiry; the deadline is only checked after
     // a pending answer, so an approval that arrives late still counts.
-    const auto deadline = application.now() + std::chrono::seconds(challenge.expiresInSeconds);
+    const auto deadline = context.now() + std::chrono::seconds(challenge.expiresInSeconds);
     const records::BrowserLoginTokenRequest poll{challenge.authorizationCode, secrets.codeVerifier,
                                                  secrets.state};
     for (;;) {
@@ -36,11 +37,11 @@ records::AuthSession runBrowserLogin(const CliApplication& application,
             }
             return *result.session;
         }
-        if (application.now() >= deadline) {
+        if (context.now() >= deadline) {
             throw std::runtime_error("Velm browser login timed out");
         }
-        application.dependencies().sleeper(
-            static_cast<std::int64_t>(challenge.pollIntervalSeconds) * 1000);
+        context.dependencies.sleeper(static_cast<std::int64_t>(challenge.pollIntervalSeconds) *
+                                     1000);
     }
 }
 

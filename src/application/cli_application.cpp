@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
+#include "application/command_catalogue.hpp"
 #include "application/command_context.hpp"
-#include "application/command_handlers.hpp"
 
 namespace velmora::velm::application {
 namespace {
@@ -27,22 +27,26 @@ CliApplication::CliApplication(ApplicationDependencies dependencies)
 
 int CliApplication::run(const application::ParsedCommand& command, std::istream& in,
                         std::ostream& out, std::ostream& err) {
-    const HandlerEntry& entry = handlerOf(command.id);
-    if (entry.checkOptions != nullptr) {
-        entry.checkOptions(command);
+    const CommandSpec& spec = commandSpecOf(command.id);
+    if (spec.run == nullptr) {
+        throw std::logic_error("the front end answers this Velm command");
     }
-    const OpenedSession opened = openSession(entry.session, command);
+    if (spec.checkOptions != nullptr) {
+        spec.checkOptions(command);
+    }
+    const OpenedSession opened = openSession(spec.session, command, err);
     const CommandStreams streams{in, out, err};
     const output::OutputWriter writer(outputModeOf(command), out);
-    return entry.run(CommandContext{*this, command, streams, writer, opened});
+    return spec.run(CommandContext{dependencies_, command, streams, writer, opened});
 }
 
-std::chrono::steady_clock::time_point CliApplication::now() const {
-    return dependencies_.clock ? dependencies_.clock() : std::chrono::steady_clock::now();
+std::unique_ptr<port::VelmoraGateway> CommandContext::openGateway(
+    const config::ClientConfig& config) const {
+    return application::openGateway(dependencies, config, streams.err);
 }
 
-const ApplicationDependencies& CommandContext::dependencies() const {
-    return application.dependencies();
+std::chrono::steady_clock::time_point CommandContext::now() const {
+    return currentTime(dependencies);
 }
 
 const config::ResolvedClientConfig& CommandContext::session() const {

@@ -23,22 +23,16 @@ class CliApplication {
 
     /// Connection settings for the command: profile, stored token, environment and --server,
     /// then --workspace resolved against the workspace list. With `requireWorkspace`, a missing
-    /// workspace is a usage error.
+    /// workspace is a usage error. A trace of that lookup goes to `diagnostics`.
     config::ResolvedClientConfig resolveSession(const application::ParsedCommand& command,
-                                                bool requireWorkspace) const;
-
-    /// A new gateway for the configuration, never null.
-    std::unique_ptr<port::VelmoraGateway> acquireGateway(const config::ClientConfig& config) const;
-
-    const ApplicationDependencies& dependencies() const noexcept { return dependencies_; }
-
-    /// The current time of the injected monotonic clock.
-    std::chrono::steady_clock::time_point now() const;
+                                                bool requireWorkspace,
+                                                std::ostream& diagnostics) const;
 
   private:
     /// Opens what `need` asks for: settings, then the workspace requirement, then the token
     /// check, then the gateway.
-    OpenedSession openSession(SessionNeed need, const application::ParsedCommand& command) const;
+    OpenedSession openSession(SessionNeed need, const application::ParsedCommand& command,
+                              std::ostream& diagnostics) const;
 
     ApplicationDependencies dependencies_;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <istream>
 #include <memory>
 #include <ostream>
@@ -14,8 +15,6 @@
 
 namespace velmora::velm::application {
 
-class CliApplication;
-
 /// The streams of one command: results to `out`; prompts, notices and hidden-input newlines to
 /// `err`; answers from `in`.
 struct CommandStreams {
@@ -24,15 +23,19 @@ struct CommandStreams {
     std::ostream& err;
 };
 
-/// Everything a command handler works with.
+/// Everything a command handler works with; nothing leads back to the dispatcher.
 struct CommandContext {
-    CliApplication& application;
+    const ApplicationDependencies& dependencies;
     const application::ParsedCommand& command;
     const CommandStreams& streams;
     const output::OutputWriter& writer;
     const OpenedSession& opened;
 
-    const ApplicationDependencies& dependencies() const;
+    /// A gateway for settings other than the session's (sign-in uses one without a token).
+    std::unique_ptr<port::VelmoraGateway> openGateway(const config::ClientConfig& config) const;
+
+    /// The current time of the injected monotonic clock.
+    std::chrono::steady_clock::time_point now() const;
 
     /// The session's settings; an internal error for a command that declared no session.
     const config::ResolvedClientConfig& session() const;

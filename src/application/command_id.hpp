@@ -1,12 +1,12 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 namespace velmora::velm::application {
 
-/// Identifies one catalogue command; dispatch switches on it. The values are stable: the table
-/// order of the catalogue differs from this numbering in two places.
+/// Identifies one catalogue command. The values are stable; the catalogue's rows, which list
+/// commands in help's order, differ from this numbering in two places, and the catalogue's
+/// compile-time checks make every value from 0 up to its size have exactly one row.
 enum class CommandId : std::uint8_t {
     Help = 0,
     Version = 1,
@@ -120,8 +120,5 @@ enum class CommandId : std::uint8_t {
     DashboardPipelines = 109,
     UpdateCheck = 110,
 };
-
-/// Number of commands; every value from 0 up to this one (exclusive) names a command.
-inline constexpr std::size_t commandCount = 111;
 
 }  // namespace velmora::velm::application

@@ -64,7 +64,7 @@ std::pair<std::string, std::string> splitAssignment(std::string_view assignment)
 std::string readSecretValue(const CommandContext& context) {
     std::string value = context.command.hasFlag("stdin")
                             ? readRemainingInput(context.streams.in)
-                            : context.dependencies().passwordReader("Secret value: ");
+                            : context.dependencies.passwordReader("Secret value: ");
     if (value.empty()) {
         throw std::invalid_argument("secret value cannot be empty");
     }

@@ -1,33 +1,13 @@
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <optional>
 
 #include "application/port/velmora_gateway.hpp"
+#include "application/session_need.hpp"
 #include "config/client_config.hpp"
 
 namespace velmora::velm::application {
-
-/// What a command needs opened before its handler runs. The dispatcher opens it once, in this
-/// order: the session's settings, then the workspace requirement, then the access token, then the
-/// gateway.
-enum class SessionNeed : std::uint8_t {
-    /// Nothing: no configuration is read.
-    None,
-    /// The profile's settings, signed in or not: sign-in commands and the service probe.
-    Configured,
-    /// An access token; the workspace travels with every call when there is one.
-    SignedIn,
-    /// An access token, and a gateway that never sends the workspace: workspaces, organizations and
-    /// teams live above any workspace.
-    SignedInOutsideWorkspace,
-    /// An access token and an active workspace.
-    SignedInWithWorkspace,
-    /// As SignedInWithWorkspace when --resource is absent (the workspace is then the resource),
-    /// else as SignedIn.
-    SignedInWithWorkspaceUnlessResource,
-};
 
 /// The session and gateway the dispatcher opened for one command; either may be absent, as the
 /// command's SessionNeed says.

@@ -14,7 +14,7 @@ int pipelineRun(const CommandContext& context) {
     records::ApiResult<records::Execution> run = context.gateway().startExecution(pipeline.id);
     if (context.command.hasFlag("follow")) {
         const std::string runId = run.value.id;
-        const Sleeper& sleeper = context.dependencies().sleeper;
+        const Sleeper& sleeper = context.dependencies.sleeper;
         const bool showProgress = !context.writer.isJson() && !context.writer.isQuiet();
         std::optional<std::string> lastPrinted;
         while (true) {

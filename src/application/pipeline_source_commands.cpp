@@ -141,7 +141,7 @@ int pipelineExport(const CommandContext& context) {
     if (const auto file = context.command.option("file")) {
         const std::string path(*file);
         // "-" is an ordinary file name here, not standard output.
-        context.dependencies().fileWriter.replaceFile(path, source);
+        context.dependencies.fileWriter.replaceFile(path, source);
         context.writer.writeOutcome(
             {{"exported", true}, {"file", path}, {"pipelineId", pipeline.id}},
             "Exported pipeline " + pipeline.name + " to " + path);

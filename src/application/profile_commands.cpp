@@ -18,14 +18,14 @@ bool isActive(const application::ProfileService& profiles, const std::string& na
 }
 
 void printProfile(const CommandContext& context, const records::Profile& profile) {
-    const application::ProfileService& profiles = context.dependencies().profileService;
+    const application::ProfileService& profiles = context.dependencies.profileService;
     output::renderProfile(context.writer, profile, isActive(profiles, profile.name));
 }
 
 }  // namespace
 
 int profileList(const CommandContext& context) {
-    const application::ProfileService& profiles = context.dependencies().profileService;
+    const application::ProfileService& profiles = context.dependencies.profileService;
     output::renderProfiles(context.writer, profiles.listProfiles(), profiles.activeProfileName());
     return 0;
 }
@@ -35,12 +35,12 @@ int profileShow(const CommandContext& context) {
     if (const auto selected = context.command.option("profile")) {
         name = std::string(*selected);
     }
-    printProfile(context, context.dependencies().profileService.resolveProfile(name));
+    printProfile(context, context.dependencies.profileService.resolveProfile(name));
     return 0;
 }
 
 int profileCreate(const CommandContext& context) {
-    printProfile(context, context.dependencies().profileService.createProfile(
+    printProfile(context, context.dependencies.profileService.createProfile(
                               std::string(context.operand(0)),
                               std::string(requiredOption(context.command, "server"))));
     return 0;
@@ -48,7 +48,7 @@ int profileCreate(const CommandContext& context) {
 
 int profileUse(const CommandContext& context) {
     const std::string name(context.operand(0));
-    context.dependencies().profileService.useProfile(name);
+    context.dependencies.profileService.useProfile(name);
     context.writer.writeOutcome({{"active", true}, {"profile", name}}, "Active profile: " + name);
     return 0;
 }
@@ -57,7 +57,7 @@ int profileDelete(const CommandContext& context) {
     const std::string name(context.operand(0));
     return runConfirmedChange(
         context, "Delete profile '" + name + "'?", "Profile deletion cancelled", [&] {
-            context.dependencies().profileService.deleteProfile(name);
+            context.dependencies.profileService.deleteProfile(name);
             return ChangeOutcome{{{"deleted", true}, {"profile", name}}, "Deleted profile " + name};
         });
 }

@@ -46,8 +46,7 @@ int runShow(const CommandContext& context) {
 int runLogs(const CommandContext& context) {
     const std::string runId = operandRunId(context);
     if (context.command.hasFlag("follow")) {
-        followExecutionLogs(context.gateway(), runId, context.writer,
-                            context.dependencies().sleeper);
+        followExecutionLogs(context.gateway(), runId, context.writer, context.dependencies.sleeper);
     } else {
         const auto logs = context.gateway().getExecutionLogs(runId);
         output::renderLogEntries(context.writer, logs.value, logs.rawJson, 0);

@@ -27,7 +27,8 @@ std::optional<std::string> optionText(const application::ParsedCommand& command,
 }  // namespace
 
 config::ResolvedClientConfig CliApplication::resolveSession(
-    const application::ParsedCommand& command, bool requireWorkspace) const {
+    const application::ParsedCommand& command, bool requireWorkspace,
+    std::ostream& diagnostics) const {
     std::optional<std::int64_t> timeout;
     if (command.timeout) {
         timeout = command.timeout->count();
@@ -39,7 +40,8 @@ config::ResolvedClientConfig CliApplication::resolveSession(
         if (!resolved.config.accessToken()) {
             throw std::invalid_argument(kNotAuthenticated);
         }
-        const auto gateway = acquireGateway(resolved.config.withWorkspaceId(std::nullopt));
+        const auto gateway =
+            openGateway(dependencies_, resolved.config.withWorkspaceId(std::nullopt), diagnostics);
         const records::Workspace workspace =
             selectOne(gateway->listWorkspaces().value, *workspaceSelector, "workspace");
         resolved.config = resolved.config.withWorkspaceId(workspace.id);
@@ -51,17 +53,24 @@ config::ResolvedClientConfig CliApplication::resolveSession(
     return resolved;
 }
 
-std::unique_ptr<port::VelmoraGateway> CliApplication::acquireGateway(
-    const config::ClientConfig& config) const {
-    std::unique_ptr<port::VelmoraGateway> gateway = dependencies_.gatewayFactory(config);
+std::unique_ptr<port::VelmoraGateway> openGateway(const ApplicationDependencies& dependencies,
+                                                  const config::ClientConfig& config,
+                                                  std::ostream& diagnostics) {
+    std::unique_ptr<port::VelmoraGateway> gateway =
+        dependencies.gatewayFactory(config, diagnostics);
     if (!gateway) {
         throw std::runtime_error("Velmora gateway factory returned no gateway");
     }
     return gateway;
 }
 
+std::chrono::steady_clock::time_point currentTime(const ApplicationDependencies& dependencies) {
+    return dependencies.clock ? dependencies.clock() : std::chrono::steady_clock::now();
+}
+
 OpenedSession CliApplication::openSession(SessionNeed need,
-                                          const application::ParsedCommand& command) const {
+                                          const application::ParsedCommand& command,
+                                          std::ostream& diagnostics) const {
     OpenedSession opened;
     if (need == SessionNeed::None) {
         return opened;
@@ -69,15 +78,17 @@ OpenedSession CliApplication::openSession(SessionNeed need,
     const bool requireWorkspace =
         need == SessionNeed::SignedInWithWorkspace ||
         (need == SessionNeed::SignedInWithWorkspaceUnlessResource && !command.option("resource"));
-    opened.settings = resolveSession(command, requireWorkspace);
+    opened.settings = resolveSession(command, requireWorkspace, diagnostics);
     if (need == SessionNeed::Configured) {
         return opened;
     }
     const config::ClientConfig& config = opened.settings->config;
     requireAccessToken(config);
-    opened.gateway = acquireGateway(need == SessionNeed::SignedInOutsideWorkspace
-                                        ? config.withWorkspaceId(std::nullopt)
-                                        : config);
+    opened.gateway = openGateway(dependencies_,
+                                 need == SessionNeed::SignedInOutsideWorkspace
+                                     ? config.withWorkspaceId(std::nullopt)
+                                     : config,
+                                 diagnostics);
     return opened;
 }
 

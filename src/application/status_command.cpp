@@ -71,7 +71,7 @@ int status(const CommandContext& context) {
     // for, so the token stays at home.
     const config::ClientConfig config = context.session().config.withAccessToken(std::nullopt);
     const std::unique_ptr<port::HttpTransport> transport =
-        context.dependencies().transportFactory(config);
+        context.dependencies.transportFactory(config, context.streams.err);
     if (!transport) {
         throw std::runtime_error("HTTP transport factory returned no transport");
     }

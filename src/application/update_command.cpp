@@ -32,7 +32,7 @@ std::string manifestPath(const application::ParsedCommand& command) {
 int updateCheck(const CommandContext& context) {
     const config::ClientConfig config = releaseServerConfig(context.command);
     const std::unique_ptr<port::HttpTransport> transport =
-        context.dependencies().transportFactory(config);
+        context.dependencies.transportFactory(config, context.streams.err);
     if (!transport) {
         throw std::runtime_error("HTTP transport factory returned no transport");
     }

@@ -43,8 +43,8 @@ int workspaceCreate(const CommandContext& context) {
 
 int workspaceUse(const CommandContext& context) {
     const records::Workspace workspace = selectWorkspace(context.gateway(), context.operand(0));
-    context.dependencies().profileService.setProfileWorkspace(context.session().profileName,
-                                                              workspace.id);
+    context.dependencies.profileService.setProfileWorkspace(context.session().profileName,
+                                                            workspace.id);
     renderSelectedWorkspace(context.writer, workspace);
     return 0;
 }

@@ -2,13 +2,14 @@
 
 #include <stdexcept>
 
+#include "cli/command_catalogue.hpp"
 #include "cli/completion_script.hpp"
 #include "cli/help_text.hpp"
 
 namespace velmora::velm::cli {
 
 bool isBuiltinCommand(CommandId id) {
-    return id == CommandId::Help || id == CommandId::Version || id == CommandId::Completion;
+    return commandSpecOf(id).run == nullptr;
 }
 
 int runBuiltinCommand(const ParsedCommand& command, std::ostream& out, std::string_view version) {

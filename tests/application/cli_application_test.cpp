@@ -1,6 +1,8 @@
 #include "application/cli_application.hpp"
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -34,23 +36,20 @@ TEST(CliApplication, RefusesMissingDependencies) {
     EXPECT_NO_THROW(CliApplication{std::move(withoutOptional)});
 }
 
-TEST(CliApplication, AnswersBuiltinCommandsWithoutConfiguration) {
-    ApplicationHarness harness;
-    ScopedEnvironment brokenTimeout("VELMORA_HTTP_TIMEOUT_SECONDS", "nonsense");
-    const auto version = harness.run({"version"});
-    EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "velm 0.1.1\n");
-    EXPECT_EQ(version.err, "");
-
-    const auto help = harness.run({"help", "auth"});
-    EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("auth login"), std::string::npos);
-
-    const auto completion = harness.run({"completion", "bash"});
-    EXPECT_EQ(completion.status, 0);
-    EXPECT_FALSE(completion.out.empty());
-    EXPECT_TRUE(harness.gatewayConfigs.empty());
-    EXPECT_TRUE(harness.transportConfigs.empty());
+// The front end answers help, version and completion before dispatch; reaching the dispatcher
+// with one is a fault, reported before anything is read or written.
+TEST(CliApplication, LeavesBuiltinCommandsToTheFrontEnd) {
+    for (const auto& arguments :
+         {std::vector<std::string_view>{"version"}, std::vector<std::string_view>{"help", "auth"},
+          std::vector<std::string_view>{"completion", "bash"}}) {
+        ApplicationHarness harness;
+        const auto result = harness.run(arguments);
+        EXPECT_EQ(result.failureKind, "logic") << arguments[0];
+        EXPECT_EQ(result.failure, "the front end answers this Velm command");
+        EXPECT_EQ(result.out, "");
+        EXPECT_TRUE(harness.gatewayConfigs.empty());
+        EXPECT_TRUE(harness.transportConfigs.empty());
+    }
 }
 
 TEST(CliApplication, RejectsIdsOutsideTheCatalogue) {
@@ -74,12 +73,13 @@ TEST(ResolveSession, UsesProfileTokenAndOptions) {
     harness.profiles.active = "work";
     harness.credentials.tokens["work"] = "stored-token";
     CliApplication application(harness.dependencies());
+    std::ostringstream diagnostics;
 
     application::ParsedCommand command;
     command.id = application::CommandId::Status;
     command.optionValues["server"] = "https://other.test/";
     command.timeout = std::chrono::seconds(7);
-    const auto resolved = application.resolveSession(command, true);
+    const auto resolved = application.resolveSession(command, true, diagnostics);
     EXPECT_EQ(resolved.profileName, "work");
     EXPECT_EQ(resolved.config.serverUrl(), "https://other.test");
     EXPECT_EQ(resolved.config.accessToken(), "stored-token");
@@ -98,9 +98,10 @@ TEST(ResolveSession, WorkspaceOptionSelectsFromTheList) {
              {"ws-2", "Other", "other", false, "MEMBER"}},
             "[]"}));
     CliApplication application(harness.dependencies());
+    std::ostringstream diagnostics;
     application::ParsedCommand command;
     command.optionValues["workspace"] = "acme";
-    const auto resolved = application.resolveSession(command, true);
+    const auto resolved = application.resolveSession(command, true, diagnostics);
     EXPECT_EQ(resolved.config.workspaceId(), "ws-1");
     ASSERT_EQ(harness.gatewayConfigs.size(), 1U);
     // The listing itself runs without the profile's workspace.
@@ -154,10 +155,11 @@ TEST(ResolveSession, Failures) {
                     records::ApiResult<std::vector<records::Workspace>>{c.workspaces, "[]"}));
         }
         CliApplication application(harness.dependencies());
+        std::ostringstream diagnostics;
         application::ParsedCommand command;
         if (c.workspaceOption) command.optionValues["workspace"] = c.workspaceOption;
         try {
-            application.resolveSession(command, c.requireWorkspace);
+            application.resolveSession(command, c.requireWorkspace, diagnostics);
             ADD_FAILURE() << c.name;
         } catch (const std::invalid_argument& error) {
             EXPECT_EQ(error.what(), c.expected) << c.name;
@@ -168,11 +170,11 @@ TEST(ResolveSession, Failures) {
     }
 }
 
-TEST(AcquireGateway, EmptyFactoryResultIsARuntimeError) {
+TEST(OpenGateway, EmptyFactoryResultIsARuntimeError) {
     ApplicationHarness harness;
-    CliApplication application(harness.dependencies());
+    std::ostringstream diagnostics;
     try {
-        application.acquireGateway(config::ClientConfig::fromEnvironment());
+        openGateway(harness.dependencies(), config::ClientConfig::fromEnvironment(), diagnostics);
         ADD_FAILURE();
     } catch (const std::runtime_error& error) {
         EXPECT_STREQ(error.what(), "Velmora gateway factory returned no gateway");

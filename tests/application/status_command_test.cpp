@@ -154,7 +154,7 @@ TEST_F(StatusCommandTest, LocalTimeoutNamesTheConfiguredTimeout) {
 
 TEST_F(StatusCommandTest, MissingTransportIsAnError) {
     ApplicationDependencies dependencies = harness.dependencies();
-    dependencies.transportFactory = [](const config::ClientConfig&) {
+    dependencies.transportFactory = [](const config::ClientConfig&, std::ostream&) {
         return std::unique_ptr<port::HttpTransport>();
     };
     CliApplication application(std::move(dependencies));

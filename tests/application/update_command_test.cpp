@@ -190,7 +190,7 @@ TEST_F(UpdateCommandTest, FailuresPrintNothing) {
 
 TEST_F(UpdateCommandTest, MissingTransportIsAnError) {
     ApplicationDependencies dependencies = harness.dependencies();
-    dependencies.transportFactory = [](const config::ClientConfig&) {
+    dependencies.transportFactory = [](const config::ClientConfig&, std::ostream&) {
         return std::unique_ptr<port::HttpTransport>();
     };
     CliApplication application(std::move(dependencies));

@@ -177,10 +177,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CatalogueLookup, CommandSpecOfFindsEveryIdentifier) {
-    for (int id = 0; id < static_cast<int>(commandCount); ++id) {
+    const auto count = static_cast<int>(commandCatalogue.size());
+    for (int id = 0; id < count; ++id) {
         EXPECT_EQ(static_cast<int>(commandSpecOf(static_cast<CommandId>(id)).id), id);
     }
-    EXPECT_THROW(commandSpecOf(static_cast<CommandId>(commandCount)), std::logic_error);
+    EXPECT_THROW(commandSpecOf(static_cast<CommandId>(count)), std::logic_error);
 }
 
 TEST(CatalogueLookup, JoinWordsUsesSingleSpaces) {

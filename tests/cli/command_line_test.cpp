@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_catalogue.hpp"
+
 namespace velmora::velm::cli {
 namespace {
 
@@ -411,7 +413,7 @@ TEST(ParseCommandLineRobustness, RandomCommandLinesParseOrFailAsUsageErrors) {
         }
         try {
             const ParsedCommand command = parseCommandLine(arguments);
-            EXPECT_LT(static_cast<std::size_t>(command.id), application::commandCount);
+            EXPECT_LT(static_cast<std::size_t>(command.id), commandCatalogue.size());
             ++parsed;
         } catch (const std::invalid_argument&) {
             ++rejected;

@@ -52,7 +52,7 @@ TEST(ManualPage, ListsEveryCommandOnceUnderItsGroup) {
             EXPECT_THAT(lines[index + 1], StartsWith("\\fBvelm " + group)) << lines[index + 1];
         }
     }
-    EXPECT_EQ(commands, commandCount);
+    EXPECT_EQ(commands, commandCatalogue.size());
 }
 
 TEST(ManualPage, ShowsUsageInRoffFontsWithoutBreakingAnOption) {

@@ -7,9 +7,10 @@
 #include <zephrin/zephrin_client.hpp>
 
 #include <cstdint>
-#include <iostream>
 #include <limits>
+#include <memory>
 #include <mutex>
+#include <ostream>
 #include <stdexcept>
 
 #include "infrastructure/http/silent_logger.hpp"
@@ -63,12 +64,11 @@ bool debugRequested(const EnvironmentLookup& environment) {
     return value && !value->empty() && *value != "0";
 }
 
-/// Trace lines on stderr, whole lines even when the engine's threads trace at once.
-zephrin::TraceSink stderrTrace() {
-    return [](const std::string& line) {
-        static std::mutex mutex;
-        const std::lock_guard lock(mutex);
-        std::cerr << "velm debug: " << line << '\n' << std::flush;
+/// Trace lines on `diagnostics`, whole lines even when the engine's threads trace at once.
+zephrin::TraceSink diagnosticsTrace(std::ostream& diagnostics) {
+    return [&diagnostics, mutex = std::make_shared<std::mutex>()](const std::string& line) {
+        const std::lock_guard lock(*mutex);
+        diagnostics << "velm debug: " << line << '\n' << std::flush;
     };
 }
 
@@ -84,6 +84,7 @@ std::optional<ProxyChoice> proxyForOrigin(const std::string& origin,
 }
 
 std::shared_ptr<zephrin::ZephrinConfig> makeZephrinConfig(const velm::config::ClientConfig& config,
+                                                          std::ostream& diagnostics,
                                                           const EnvironmentLookup& environment) {
     auto settings = std::make_shared<zephrin::ZephrinConfig>();
     settings->setLogger(std::make_shared<SilentLogger>());
@@ -111,7 +112,7 @@ std::shared_ptr<zephrin::ZephrinConfig> makeZephrinConfig(const velm::config::Cl
             proxy->host, proxy->port, proxy->hasCredentials ? basicAuthorization(*proxy) : ""});
     }
     if (debugRequested(environment)) {
-        settings->setTrace(stderrTrace());
+        settings->setTrace(diagnosticsTrace(diagnostics));
         // The address only: the credentials stay out of the trace.
         settings->trace()("proxy for " + config.serverUrl() + ": " +
                           (proxy ? proxy->address() + " from " + proxy->variable +
@@ -156,9 +157,10 @@ struct ZephrinHttpTransport::Impl {
 };
 
 ZephrinHttpTransport::ZephrinHttpTransport(const velm::config::ClientConfig& config,
+                                           std::ostream& diagnostics,
                                            const EnvironmentLookup& environment)
     : impl_(std::make_unique<Impl>(config.serverUrl(), config.requestTimeout(),
-                                   makeZephrinConfig(config, environment))) {}
+                                   makeZephrinConfig(config, diagnostics, environment))) {}
 
 ZephrinHttpTransport::~ZephrinHttpTransport() = default;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "application/port/http_transport.hpp"
@@ -18,19 +19,21 @@ inline constexpr const char* kUserAgent = "Velm/" VELM_VERSION;
 
 /// The library configuration for one invocation: silent, the default TLS context, the
 /// configured timeout, no redirects, the identity and credential headers, and the proxy that
-/// `environment` names for the server's origin. Throws std::invalid_argument when the timeout
-/// does not fit the library or a proxy variable is unusable, and the TLS context's
-/// std::runtime_error.
+/// `environment` names for the server's origin; when VELM_DEBUG asks for it, a trace of the
+/// exchange written to `diagnostics`, which must outlive the configuration. Throws
+/// std::invalid_argument when the timeout does not fit the library or a proxy variable is
+/// unusable, and the TLS context's std::runtime_error.
 std::shared_ptr<zephrin::ZephrinConfig> makeZephrinConfig(
-    const velm::config::ClientConfig& config,
+    const velm::config::ClientConfig& config, std::ostream& diagnostics,
     const EnvironmentLookup& environment = processEnvironment());
 
 /// HttpTransport over the Zephrin library: server-relative requests on the configured origin.
 class ZephrinHttpTransport : public application::port::HttpTransport {
   public:
     /// Builds the configuration and the client facade; starts nothing and sends nothing.
-    explicit ZephrinHttpTransport(const velm::config::ClientConfig& config,
-                                  const EnvironmentLookup& environment = processEnvironment());
+    /// The VELM_DEBUG trace goes to `diagnostics`, which must outlive the transport.
+    ZephrinHttpTransport(const velm::config::ClientConfig& config, std::ostream& diagnostics,
+                         const EnvironmentLookup& environment = processEnvironment());
     ~ZephrinHttpTransport() override;
     ZephrinHttpTransport(const ZephrinHttpTransport&) = delete;
     ZephrinHttpTransport& operator=(const ZephrinHttpTransport&) = delete;

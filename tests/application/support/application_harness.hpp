@@ -94,8 +94,8 @@ class ApplicationHarness {
     ApplicationDependencies dependencies() {
         return ApplicationDependencies{
             .transportFactory = scriptedTransportFactory(transportScript, transportConfigs),
-            .gatewayFactory = [this](const config::ClientConfig& config)
-                -> std::unique_ptr<port::VelmoraGateway> {
+            .gatewayFactory = [this](const config::ClientConfig& config,
+                                     std::ostream&) -> std::unique_ptr<port::VelmoraGateway> {
                 gatewayConfigs.push_back(config);
                 if (pendingGateways.empty()) return nullptr;
                 auto next = std::move(pendingGateways.front());
@@ -119,8 +119,6 @@ class ApplicationHarness {
                 },
             .browserOpener = withBrowser ? browser : nullptr,
             .clock = [this] { return clock; },
-            .helpText = [](std::span<const std::string> topic) { return cli::helpText(topic); },
-            .completionScript = cli::completionScript,
         };
     }
 

@@ -76,7 +76,7 @@ inline port::HttpTransportResponse localTimeout() {
 /// configuration of every transport asked for.
 inline TransportFactory scriptedTransportFactory(std::shared_ptr<FakeHttpTransport::Script> script,
                                                  std::vector<config::ClientConfig>& configs) {
-    return [script, &configs](const config::ClientConfig& config) {
+    return [script, &configs](const config::ClientConfig& config, std::ostream&) {
         configs.push_back(config);
         return std::make_unique<FakeHttpTransport>(script);
     };

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -128,7 +129,8 @@ std::vector<std::string> receivedHeaders(const HttpTransportResponse& response) 
 
 TEST(ZephrinHttpTransportTest, SendsTheIdentityAndCredentialHeadersInByteOrder) {
     LoopbackHttpServer server;
-    ZephrinHttpTransport transport(clientConfig(server.origin(), "tok-123", "ws-9"));
+    std::ostringstream trace;
+    ZephrinHttpTransport transport(clientConfig(server.origin(), "tok-123", "ws-9"), trace);
 
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
@@ -159,7 +161,8 @@ TEST(ZephrinHttpTransportTest, SendsTheIdentityAndCredentialHeadersInByteOrder) 
 
 TEST(ZephrinHttpTransportTest, SendsNoCredentialsWithoutAToken) {
     LoopbackHttpServer server;
-    ZephrinHttpTransport transport(clientConfig(server.origin()));
+    std::ostringstream trace;
+    ZephrinHttpTransport transport(clientConfig(server.origin()), trace);
 
     const HttpTransportResponse response =
         transport.send(request(HttpMethod::GET, "/echo", {{"Accept", "application/json"}}));
@@ -172,7 +175,8 @@ TEST(ZephrinHttpTransportTest, SendsNoCredentialsWithoutAToken) {
 
 TEST(ZephrinHttpTransportTest, ReturnsRedirectsUnfollowed) {
     LoopbackHttpServer server;
-    ZephrinHttpTransport transport(clientConfig(server.origin()));
+    std::ostringstream trace;
+    ZephrinHttpTransport transport(clientConfig(server.origin()), trace);
 
     const HttpTransportResponse response =
         transport.send(request(HttpMethod::GET, "/redirect?status=301&to=/echo"));
@@ -184,7 +188,8 @@ TEST(ZephrinHttpTransportTest, ReturnsRedirectsUnfollowed) {
 
 TEST(ZephrinHttpTransportTest, ReturnsTheDecodedBody) {
     LoopbackHttpServer server;
-    ZephrinHttpTransport transport(clientConfig(server.origin()));
+    std::ostringstream trace;
+    ZephrinHttpTransport transport(clientConfig(server.origin()), trace);
 
     const HttpTransportResponse response = transport.send(request(HttpMethod::GET, "/gzip"));
 
@@ -202,8 +207,9 @@ TEST(ZephrinHttpTransportTest, UnreachableOriginGivesStatusZeroAndNothingElse) {
     ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&address), length), 0);
     ASSERT_EQ(getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
     ::close(probe);
+    std::ostringstream trace;
     ZephrinHttpTransport transport(
-        clientConfig("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port))));
+        clientConfig("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port))), trace);
 
     const HttpTransportResponse response = transport.send(request(HttpMethod::GET, "/echo"));
 
@@ -217,7 +223,9 @@ TEST(ZephrinHttpTransportTest, UnreachableOriginGivesStatusZeroAndNothingElse) {
 
 TEST(ZephrinHttpTransportTest, LocalDeadlineIsMarkedAsATimeout) {
     LoopbackHttpServer server;
-    ZephrinHttpTransport transport(clientConfig(server.origin(), std::nullopt, std::nullopt, 1));
+    std::ostringstream trace;
+    ZephrinHttpTransport transport(clientConfig(server.origin(), std::nullopt, std::nullopt, 1),
+                                   trace);
 
     const HttpTransportResponse response = transport.send(request(HttpMethod::GET, "/hang"));
 
@@ -230,7 +238,8 @@ TEST(ZephrinHttpTransportTest, LocalDeadlineIsMarkedAsATimeout) {
 
 TEST(ZephrinHttpTransportTest, ServersOwn408IsNotALocalTimeout) {
     LoopbackHttpServer server;
-    ZephrinHttpTransport transport(clientConfig(server.origin()));
+    std::ostringstream trace;
+    ZephrinHttpTransport transport(clientConfig(server.origin()), trace);
 
     const HttpTransportResponse response =
         transport.send(request(HttpMethod::GET, "/redirect?status=408"));
@@ -253,7 +262,8 @@ void PrintTo(const RefusedCase& c, std::ostream* out) {
 class RefusedRequestTest : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(RefusedRequestTest, IsRejectedBeforeAnythingIsSent) {
-    ZephrinHttpTransport transport(clientConfig("https://api.velmora.example"));
+    std::ostringstream trace;
+    ZephrinHttpTransport transport(clientConfig("https://api.velmora.example"), trace);
     try {
         transport.send(GetParam().request);
         FAIL() << "expected an invalid-argument error";
@@ -282,9 +292,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
 
 TEST(MakeZephrinConfigTest, CarriesTheInvocationsSettings) {
+    std::ostringstream trace;
     ::testing::internal::CaptureStderr();
     const auto settings =
-        makeZephrinConfig(clientConfig("https://api.velmora.example", "t0k", "ws", 300));
+        makeZephrinConfig(clientConfig("https://api.velmora.example", "t0k", "ws", 300), trace);
     const std::string written = ::testing::internal::GetCapturedStderr();
 
     EXPECT_EQ(written, "");
@@ -301,6 +312,36 @@ TEST(MakeZephrinConfigTest, CarriesTheInvocationsSettings) {
     EXPECT_THAT(settings->defaultHeaders(),
                 ElementsAre(Pair("Authorization", "Bearer t0k"), Pair("User-Agent", "Velm/0.1.1"),
                             Pair("velmora-token", "t0k"), Pair("velmora-workspace-id", "ws")));
+}
+
+// VELM_DEBUG's trace goes to the stream the command hands over, where a test or the caller can
+// read it, never straight to the process's stderr; and it carries no credential.
+TEST(ZephrinHttpTransportTest, TraceGoesToTheGivenStreamWithoutCredentials) {
+    LoopbackHttpServer server;
+    const EnvironmentLookup debugging = [](const char* name) -> std::optional<std::string> {
+        if (std::string_view(name) == "VELM_DEBUG") return "1";
+        return std::nullopt;
+    };
+    std::ostringstream trace;
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    {
+        ZephrinHttpTransport transport(clientConfig(server.origin(), "tok-trace-77"), trace,
+                                       debugging);
+        EXPECT_EQ(transport.send(request(HttpMethod::GET, "/echo")).statusCode, 200);
+    }
+    const std::string printed =
+        ::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(printed, "");
+    EXPECT_THAT(trace.str(), HasSubstr("velm debug: proxy for " + server.origin() + ": none\n"));
+    EXPECT_THAT(trace.str(), HasSubstr("velm debug: > GET /echo HTTP/1.1\n"));
+    EXPECT_THAT(trace.str(), HasSubstr("velm debug: > Authorization: ***\n"));
+    EXPECT_THAT(trace.str(), Not(HasSubstr("tok-trace-77")));
+    std::istringstream lines(trace.str());
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_EQ(line.rfind("velm debug: ", 0), 0U) << line;
+    }
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string_view>
 
-namespace velmora::velm::cli {
+namespace velmora::velm::application {
 
 /// A short list of names held inline, so that constant tables of them need no allocation.
 /// `Sorted` lists keep their names in ascending bytewise order whatever order they were written in.
@@ -53,4 +53,4 @@ using WordList = InlineNames<Capacity, false>;
 template <std::size_t Capacity>
 using NameSet = InlineNames<Capacity, true>;
 
-}  // namespace velmora::velm::cli
+}  // namespace velmora::velm::application
