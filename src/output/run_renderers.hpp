@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "output/output_writer.hpp"
-#include "records/execution.hpp"
+#include "records/run.hpp"
 
 namespace velmora::velm::output {
 

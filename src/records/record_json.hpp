@@ -3,9 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include "records/auth.hpp"
-#include "records/execution.hpp"
 #include "records/pipeline.hpp"
 #include "records/project.hpp"
+#include "records/run.hpp"
 #include "records/workspace.hpp"
 
 namespace velmora::velm::records {

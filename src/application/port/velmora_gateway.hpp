@@ -10,11 +10,11 @@
 #include "records/auth.hpp"
 #include "records/dashboard.hpp"
 #include "records/deployment.hpp"
-#include "records/execution.hpp"
 #include "records/group.hpp"
 #include "records/pipeline.hpp"
 #include "records/project.hpp"
 #include "records/registry.hpp"
+#include "records/run.hpp"
 #include "records/workspace.hpp"
 
 namespace velmora::velm::application::port {

@@ -9,11 +9,11 @@
 #include "infrastructure/http/access_json.hpp"
 #include "infrastructure/http/auth_json.hpp"
 #include "infrastructure/http/deployment_json.hpp"
-#include "infrastructure/http/execution_json.hpp"
 #include "infrastructure/http/group_json.hpp"
 #include "infrastructure/http/pipeline_json.hpp"
 #include "infrastructure/http/project_json.hpp"
 #include "infrastructure/http/registry_json.hpp"
+#include "infrastructure/http/run_json.hpp"
 #include "infrastructure/http/workspace_json.hpp"
 
 namespace velmora::velm::infrastructure::http {

@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "infrastructure/http/auth_json.hpp"
-#include "infrastructure/http/execution_json.hpp"
 #include "infrastructure/http/pipeline_json.hpp"
 #include "infrastructure/http/project_json.hpp"
+#include "infrastructure/http/run_json.hpp"
 #include "infrastructure/http/workspace_json.hpp"
 
 namespace velmora::velm::infrastructure::http {

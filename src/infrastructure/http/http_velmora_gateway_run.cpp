@@ -1,7 +1,7 @@
-#include "infrastructure/http/execution_json.hpp"
 #include "infrastructure/http/http_velmora_gateway.hpp"
 #include "infrastructure/http/reply_decoding.hpp"
 #include "infrastructure/http/request_encoding.hpp"
+#include "infrastructure/http/run_json.hpp"
 
 namespace velmora::velm::infrastructure::http {
 

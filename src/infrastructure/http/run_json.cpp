@@ -1,11 +1,10 @@
-#include "infrastructure/http/execution_json.hpp"
+#include "infrastructure/http/run_json.hpp"
 
 #include <limits>
 
 #include "infrastructure/http/json_fields.hpp"
 
 namespace velmora::velm::infrastructure::http {
-
 
 using namespace records;
 

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "records/dashboard.hpp"
-#include "records/execution.hpp"
+#include "records/run.hpp"
 
 namespace velmora::velm::infrastructure::http {
 
