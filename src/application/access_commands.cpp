@@ -1,6 +1,7 @@
 #include "application/access_commands.hpp"
 
 #include "application/authorization_definitions.hpp"
+#include "application/port/access_gateway.hpp"
 #include "application/prompts.hpp"
 #include "output/access_renderers.hpp"
 
@@ -13,7 +14,7 @@ constexpr int kDeniedStatus = 4;
 }  // namespace
 
 int accessCatalog(const CommandContext& context) {
-    const auto catalog = context.gateway().getAuthorizationCatalog();
+    const auto catalog = context.gateway().access().getAuthorizationCatalog();
     output::renderAuthorizationCatalog(context.writer, catalog.value, catalog.rawJson);
     return 0;
 }
@@ -26,7 +27,8 @@ int accessCapabilities(const CommandContext& context) {
         // The session insisted on a workspace when no resource was given.
         resource = {"WORKSPACE", context.session().config.workspaceId().value()};
     }
-    const auto capabilities = context.gateway().getCapabilities(resource.type, resource.id);
+    const auto capabilities =
+        context.gateway().access().getCapabilities(resource.type, resource.id);
     output::renderCapabilities(context.writer, capabilities.value, capabilities.rawJson);
     return 0;
 }
@@ -35,7 +37,7 @@ int accessDecision(const CommandContext& context) {
     const std::string permission(requiredOption(context.command, "permission"));
     const TypedId resource = parseTypedId(requiredOption(context.command, "resource"), "resource");
     const auto decision =
-        context.gateway().getAuthorizationDecision(permission, resource.type, resource.id);
+        context.gateway().access().getAuthorizationDecision(permission, resource.type, resource.id);
     output::renderAuthorizationDecision(context.writer, decision.value, decision.rawJson);
     return decision.value.allowed ? 0 : kDeniedStatus;
 }

@@ -6,6 +6,7 @@
 
 #include "application/browser_login.hpp"
 #include "application/cli_application.hpp"
+#include "application/port/auth_gateway.hpp"
 #include "application/prompts.hpp"
 #include "application/sign_in.hpp"
 #include "application/signup_validation.hpp"
@@ -46,7 +47,7 @@ int authLogin(const CommandContext& context) {
         throw std::invalid_argument("email and password are required");
     }
     const auto gateway = context.openGateway(anonymous);
-    finishSignIn(context, gateway->login(std::string(*email), password).value);
+    finishSignIn(context, gateway->auth().login(std::string(*email), password).value);
     return 0;
 }
 
@@ -78,7 +79,7 @@ int authSignup(const CommandContext& context) {
             "handle must have 4 to 40 letters, numbers, dots, underscores or hyphens");
     }
     const auto gateway = context.openGateway(anonymousConfig(context.session().config));
-    finishSignIn(context, gateway->signup(request).value);
+    finishSignIn(context, gateway->auth().signup(request).value);
     return 0;
 }
 
@@ -91,7 +92,7 @@ int authLogout(const CommandContext& context) {
 }
 
 int authWhoami(const CommandContext& context) {
-    const auto current = context.gateway().getCurrentUser();
+    const auto current = context.gateway().auth().getCurrentUser();
     output::renderUser(context.writer, current.value, current.rawJson);
     return 0;
 }

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "application/port/access_gateway.hpp"
+#include "application/port/workspace_gateway.hpp"
 #include "application/prompts.hpp"
 
 namespace velmora::velm::application {
@@ -40,7 +42,7 @@ Record onlyMatch(const std::vector<Record>& records, Matches matches, const std:
 
 }  // namespace
 
-records::Organization resolveAuthorizationOrganization(port::VelmoraGateway& gateway,
+records::Organization resolveAuthorizationOrganization(port::WorkspaceGateway& gateway,
                                                        std::string_view selector) {
     return onlyMatch(
         gateway.listOrganizations().value,
@@ -51,7 +53,7 @@ records::Organization resolveAuthorizationOrganization(port::VelmoraGateway& gat
         "organization selector is ambiguous; use its ID");
 }
 
-records::Role resolveRole(port::VelmoraGateway& gateway, const std::string& organizationId,
+records::Role resolveRole(port::AccessGateway& gateway, const std::string& organizationId,
                           std::string_view selector) {
     return onlyMatch(
         gateway.listRoles(organizationId).value,
@@ -62,7 +64,7 @@ records::Role resolveRole(port::VelmoraGateway& gateway, const std::string& orga
         "role selector is ambiguous; use its ID");
 }
 
-records::Grant findGrant(port::VelmoraGateway& gateway, const std::string& organizationId,
+records::Grant findGrant(port::AccessGateway& gateway, const std::string& organizationId,
                          std::string_view grantId) {
     for (const records::Grant& grant : gateway.listGrants(organizationId, "", "").value) {
         if (grant.id == grantId) {
@@ -73,7 +75,7 @@ records::Grant findGrant(port::VelmoraGateway& gateway, const std::string& organ
 }
 
 std::string authorizationOrganizationId(const CommandContext& context) {
-    return resolveAuthorizationOrganization(context.gateway(),
+    return resolveAuthorizationOrganization(context.gateway().workspaces(),
                                             requiredOption(context.command, "organization"))
         .id;
 }

@@ -3,7 +3,8 @@
 #include <string_view>
 
 #include "application/command_context.hpp"
-#include "application/port/velmora_gateway.hpp"
+#include "application/port/access_gateway.hpp"
+#include "application/port/workspace_gateway.hpp"
 
 namespace velmora::velm::application {
 
@@ -12,15 +13,15 @@ namespace velmora::velm::application {
 // cannot pick a record that merely lacks, say, a system code.
 
 /// The organization whose identifier, slug or name is the selector.
-records::Organization resolveAuthorizationOrganization(port::VelmoraGateway& gateway,
+records::Organization resolveAuthorizationOrganization(port::WorkspaceGateway& gateway,
                                                        std::string_view selector);
 
 /// The organization's role whose identifier, system code or name is the selector.
-records::Role resolveRole(port::VelmoraGateway& gateway, const std::string& organizationId,
+records::Role resolveRole(port::AccessGateway& gateway, const std::string& organizationId,
                           std::string_view selector);
 
 /// The organization's grant with exactly this identifier.
-records::Grant findGrant(port::VelmoraGateway& gateway, const std::string& organizationId,
+records::Grant findGrant(port::AccessGateway& gateway, const std::string& organizationId,
                          std::string_view grantId);
 
 /// The identifier of the organization named by the required --organization of a role or grant

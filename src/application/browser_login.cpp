@@ -5,6 +5,7 @@
 
 #include "application/browser_login_secrets.hpp"
 #include "application/login_page_address.hpp"
+#include "application/port/auth_gateway.hpp"
 
 namespace velmora::velm::application {
 
@@ -14,7 +15,7 @@ records::AuthSession runBrowserLogin(const CommandContext& context,
     const auto gateway = context.openGateway(anonymous);
     const BrowserLoginSecrets secrets = generateBrowserLoginSecrets();
     const records::BrowserLoginChallenge challenge =
-        gateway->requestBrowserLogin(secrets.state, secrets.codeChallenge).value;
+        gateway->auth().requestBrowserLogin(secrets.state, secrets.codeChallenge).value;
 
     const std::string address =
         buildLoginPageAddress(anonymous.serverUrl(), challenge.authorizationCode, secrets.state);
@@ -29,7 +30,7 @@ records::AuthSession runBrowserLogin(const CommandContext& context,
     const records::BrowserLoginTokenRequest poll{challenge.authorizationCode, secrets.codeVerifier,
                                                  secrets.state};
     for (;;) {
-        records::BrowserLoginPollResult result = gateway->pollBrowserLogin(poll).value;
+        records::BrowserLoginPollResult result = gateway->auth().pollBrowserLogin(poll).value;
         if (!result.pending) {
             if (!result.session) {
                 throw std::runtime_error(

@@ -6,6 +6,7 @@
 #include "application/authorization_definitions.hpp"
 #include "application/authorization_selection.hpp"
 #include "application/confirmed_change.hpp"
+#include "application/port/access_gateway.hpp"
 #include "application/prompts.hpp"
 #include "output/access_renderers.hpp"
 #include "output/grant_renderers.hpp"
@@ -19,8 +20,8 @@ records::GrantDraft checkedDraftFromFile(const CommandContext& context,
                                          const std::string& organizationId) {
     records::GrantDraft draft = grantDraftFromJson(
         readAuthorizationDefinition(requiredOption(context.command, "file"), context.streams.in));
-    checkGrantDraft(draft, context.gateway().getAuthorizationCatalog().value);
-    draft.roleId = resolveRole(context.gateway(), organizationId, draft.roleId).id;
+    checkGrantDraft(draft, context.gateway().access().getAuthorizationCatalog().value);
+    draft.roleId = resolveRole(context.gateway().access(), organizationId, draft.roleId).id;
     return draft;
 }
 
@@ -36,38 +37,40 @@ int grantList(const CommandContext& context) {
     if (const auto given = context.command.option("scope")) {
         scope = parseTypedId(*given, "scope");
     }
-    const auto grants = context.gateway().listGrants(organizationId, scope.type, scope.id);
+    const auto grants = context.gateway().access().listGrants(organizationId, scope.type, scope.id);
     output::renderGrants(context.writer, grants.value, grants.rawJson);
     return 0;
 }
 
 int grantCreate(const CommandContext& context) {
     const std::string organizationId = authorizationOrganizationId(context);
-    printGrant(context, context.gateway().createGrant(
+    printGrant(context, context.gateway().access().createGrant(
                             organizationId, checkedDraftFromFile(context, organizationId)));
     return 0;
 }
 
 int grantUpdate(const CommandContext& context) {
     const std::string organizationId = authorizationOrganizationId(context);
-    const records::Grant current = findGrant(context.gateway(), organizationId, context.operand(0));
+    const records::Grant current =
+        findGrant(context.gateway().access(), organizationId, context.operand(0));
     records::GrantDraft draft = checkedDraftFromFile(context, organizationId);
     if (!draft.expectedRevision) {
         draft.expectedRevision = current.revision;
     }
-    printGrant(context, context.gateway().updateGrant(organizationId, current.id, draft));
+    printGrant(context, context.gateway().access().updateGrant(organizationId, current.id, draft));
     return 0;
 }
 
 int grantRevoke(const CommandContext& context) {
     const std::string organizationId = authorizationOrganizationId(context);
-    const records::Grant grant = findGrant(context.gateway(), organizationId, context.operand(0));
+    const records::Grant grant =
+        findGrant(context.gateway().access(), organizationId, context.operand(0));
     const std::string question = "Revoke grant " + grant.id + " for " + grant.principalType + ":" +
                                  grant.principalId + " at " + grant.scopeType + ":" +
                                  grant.scopeId + "?";
     return runConfirmedChange(context, question, "Grant revocation cancelled", [&] {
-        context.gateway().revokeGrant(organizationId, grant.id);
-        const auto remaining = context.gateway().getEffectivePermissions(
+        context.gateway().access().revokeGrant(organizationId, grant.id);
+        const auto remaining = context.gateway().access().getEffectivePermissions(
             organizationId, grant.principalType, grant.principalId, grant.scopeType, grant.scopeId);
         nlohmann::json codes = nlohmann::json::array();
         for (const records::AuthorizationDecision& decision : remaining.value.permissions) {
@@ -85,7 +88,7 @@ int grantEffective(const CommandContext& context) {
     const TypedId principal =
         parseTypedId(requiredOption(context.command, "principal"), "principal");
     const TypedId resource = parseTypedId(requiredOption(context.command, "resource"), "resource");
-    const auto effective = context.gateway().getEffectivePermissions(
+    const auto effective = context.gateway().access().getEffectivePermissions(
         organizationId, principal.type, principal.id, resource.type, resource.id);
     output::renderEffectivePermissions(context.writer, effective.value, effective.rawJson);
     return 0;
@@ -94,7 +97,7 @@ int grantEffective(const CommandContext& context) {
 int grantPrincipals(const CommandContext& context) {
     const std::string organizationId = authorizationOrganizationId(context);
     const std::string query(context.command.option("query").value_or(""));
-    const auto principals = context.gateway().searchPrincipals(organizationId, query);
+    const auto principals = context.gateway().access().searchPrincipals(organizationId, query);
     output::renderPrincipals(context.writer, principals.value, principals.rawJson);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "application/confirmed_change.hpp"
+#include "application/port/group_gateway.hpp"
 #include "application/prompts.hpp"
 #include "application/selection.hpp"
 #include "output/group_renderers.hpp"
@@ -14,7 +15,7 @@
 namespace velmora::velm::application {
 namespace {
 
-using port::VelmoraGateway;
+using port::GroupGateway;
 
 /// Everything that tells one kind of group from the other, except how an entry is set.
 template <GroupKind>
@@ -24,12 +25,12 @@ template <>
 struct KindOf<GroupKind::Variable> {
     static constexpr std::string_view kNoun = "variable group";
     static constexpr std::string_view kCancelled = "Variable-group deletion cancelled";
-    static constexpr auto list = &VelmoraGateway::listVariableGroups;
+    static constexpr auto list = &GroupGateway::listVariableGroups;
     static constexpr auto resolve = &resolveVariableGroup;
-    static constexpr auto create = &VelmoraGateway::createVariableGroup;
-    static constexpr auto get = &VelmoraGateway::getVariableGroup;
-    static constexpr auto unset = &VelmoraGateway::unsetVariable;
-    static constexpr auto remove = &VelmoraGateway::deleteVariableGroup;
+    static constexpr auto create = &GroupGateway::createVariableGroup;
+    static constexpr auto get = &GroupGateway::getVariableGroup;
+    static constexpr auto unset = &GroupGateway::unsetVariable;
+    static constexpr auto remove = &GroupGateway::deleteVariableGroup;
     static constexpr auto render = &output::renderVariableGroup;
 };
 
@@ -37,12 +38,12 @@ template <>
 struct KindOf<GroupKind::Secret> {
     static constexpr std::string_view kNoun = "secret group";
     static constexpr std::string_view kCancelled = "Secret-group deletion cancelled";
-    static constexpr auto list = &VelmoraGateway::listSecretGroups;
+    static constexpr auto list = &GroupGateway::listSecretGroups;
     static constexpr auto resolve = &resolveSecretGroup;
-    static constexpr auto create = &VelmoraGateway::createSecretGroup;
-    static constexpr auto get = &VelmoraGateway::getSecretGroup;
-    static constexpr auto unset = &VelmoraGateway::unsetSecret;
-    static constexpr auto remove = &VelmoraGateway::deleteSecretGroup;
+    static constexpr auto create = &GroupGateway::createSecretGroup;
+    static constexpr auto get = &GroupGateway::getSecretGroup;
+    static constexpr auto unset = &GroupGateway::unsetSecret;
+    static constexpr auto remove = &GroupGateway::deleteSecretGroup;
     static constexpr auto render = &output::renderSecretGroup;
 };
 
@@ -75,7 +76,7 @@ std::string readSecretValue(const CommandContext& context) {
 
 template <GroupKind kind>
 int GroupCommands<kind>::list(const CommandContext& context) {
-    const auto groups = (context.gateway().*KindOf<kind>::list)();
+    const auto groups = (context.gateway().groups().*KindOf<kind>::list)();
     output::renderGroups(context.writer, groups.value, groups.rawJson);
     return 0;
 }
@@ -83,47 +84,48 @@ int GroupCommands<kind>::list(const CommandContext& context) {
 template <GroupKind kind>
 int GroupCommands<kind>::create(const CommandContext& context) {
     const auto description = context.command.option("description");
-    return renderGroup<kind>(context, (context.gateway().*KindOf<kind>::create)(
+    return renderGroup<kind>(context, (context.gateway().groups().*KindOf<kind>::create)(
                                           std::string(context.operand(0)),
                                           description ? std::string(*description) : std::string()));
 }
 
 template <GroupKind kind>
 int GroupCommands<kind>::show(const CommandContext& context) {
-    const auto group = KindOf<kind>::resolve(context.gateway(), context.operand(0));
-    return renderGroup<kind>(context, (context.gateway().*KindOf<kind>::get)(group.id));
+    const auto group = KindOf<kind>::resolve(context.gateway().groups(), context.operand(0));
+    return renderGroup<kind>(context, (context.gateway().groups().*KindOf<kind>::get)(group.id));
 }
 
 template <GroupKind kind>
 int GroupCommands<kind>::unset(const CommandContext& context) {
-    const auto group = KindOf<kind>::resolve(context.gateway(), context.operand(0));
-    return renderGroup<kind>(context, (context.gateway().*KindOf<kind>::unset)(
+    const auto group = KindOf<kind>::resolve(context.gateway().groups(), context.operand(0));
+    return renderGroup<kind>(context, (context.gateway().groups().*KindOf<kind>::unset)(
                                           group.id, std::string(context.operand(1))));
 }
 
 template <GroupKind kind>
 int GroupCommands<kind>::remove(const CommandContext& context) {
-    const auto group = KindOf<kind>::resolve(context.gateway(), context.operand(0));
-    return runConfirmedDeletion(context, KindOf<kind>::kNoun, group.id, group.name,
-                                KindOf<kind>::kCancelled,
-                                [&] { (context.gateway().*KindOf<kind>::remove)(group.id); });
+    const auto group = KindOf<kind>::resolve(context.gateway().groups(), context.operand(0));
+    return runConfirmedDeletion(
+        context, KindOf<kind>::kNoun, group.id, group.name, KindOf<kind>::kCancelled,
+        [&] { (context.gateway().groups().*KindOf<kind>::remove)(group.id); });
 }
 
 template <>
 int VariableGroupCommands::set(const CommandContext& context) {
-    const auto group = resolveVariableGroup(context.gateway(), context.operand(0));
+    const auto group = resolveVariableGroup(context.gateway().groups(), context.operand(0));
     const auto [name, value] = splitAssignment(context.operand(1));
-    return renderGroup<GroupKind::Variable>(context,
-                                            context.gateway().setVariable(group.id, name, value));
+    return renderGroup<GroupKind::Variable>(
+        context, context.gateway().groups().setVariable(group.id, name, value));
 }
 
 template <>
 int SecretGroupCommands::set(const CommandContext& context) {
     // The group is resolved first so that nobody types a secret for a group that does not exist.
-    const auto group = resolveSecretGroup(context.gateway(), context.operand(0));
+    const auto group = resolveSecretGroup(context.gateway().groups(), context.operand(0));
     const std::string value = readSecretValue(context);
     return renderGroup<GroupKind::Secret>(
-        context, context.gateway().setSecret(group.id, std::string(context.operand(1)), value));
+        context,
+        context.gateway().groups().setSecret(group.id, std::string(context.operand(1)), value));
 }
 
 template struct GroupCommands<GroupKind::Variable>;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "application/port/workspace_gateway.hpp"
 #include "application/selection.hpp"
 #include "output/organization_renderers.hpp"
 #include "output/output_writer.hpp"
@@ -17,28 +18,28 @@ void printOrganization(const CommandContext& context,
 }  // namespace
 
 int organizationList(const CommandContext& context) {
-    const auto organizations = context.gateway().listOrganizations();
+    const auto organizations = context.gateway().workspaces().listOrganizations();
     output::renderOrganizations(context.writer, organizations.value, organizations.rawJson);
     return 0;
 }
 
 int organizationShow(const CommandContext& context) {
-    const auto selected = resolveOrganization(context.gateway(), context.operand(0));
-    printOrganization(context, context.gateway().getOrganization(selected.id));
+    const auto selected = resolveOrganization(context.gateway().workspaces(), context.operand(0));
+    printOrganization(context, context.gateway().workspaces().getOrganization(selected.id));
     return 0;
 }
 
 int organizationCreate(const CommandContext& context) {
     // An empty slug is sent as null, letting the service choose one.
     const std::string slug(context.command.option("slug").value_or(""));
-    printOrganization(context,
-                      context.gateway().createOrganization(std::string(context.operand(0)), slug));
+    printOrganization(context, context.gateway().workspaces().createOrganization(
+                                   std::string(context.operand(0)), slug));
     return 0;
 }
 
 int organizationRename(const CommandContext& context) {
-    const auto selected = resolveOrganization(context.gateway(), context.operand(0));
-    printOrganization(context, context.gateway().renameOrganization(
+    const auto selected = resolveOrganization(context.gateway().workspaces(), context.operand(0));
+    printOrganization(context, context.gateway().workspaces().renameOrganization(
                                    selected.id, std::string(context.operand(1))));
     return 0;
 }

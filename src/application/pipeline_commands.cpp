@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "application/confirmed_change.hpp"
+#include "application/port/group_gateway.hpp"
+#include "application/port/pipeline_gateway.hpp"
+#include "application/port/project_gateway.hpp"
 #include "application/prompts.hpp"
 #include "application/selection.hpp"
 #include "output/output_writer.hpp"
@@ -32,23 +35,23 @@ struct GroupSlot {
 constexpr GroupSlot kSecretGroupSlot{
     "secret group", "secretGroupId",
     [](port::VelmoraGateway& gateway, std::string_view selector) {
-        const auto group = resolveSecretGroup(gateway, selector);
+        const auto group = resolveSecretGroup(gateway.groups(), selector);
         return std::pair{group.id, group.name};
     },
     [](port::VelmoraGateway& gateway, const std::string& pipelineId,
        const std::optional<std::string>& groupId) {
-        gateway.setPipelineSecretGroup(pipelineId, groupId);
+        gateway.pipelines().setPipelineSecretGroup(pipelineId, groupId);
     }};
 
 constexpr GroupSlot kVariableGroupSlot{
     "variable group", "variableGroupId",
     [](port::VelmoraGateway& gateway, std::string_view selector) {
-        const auto group = resolveVariableGroup(gateway, selector);
+        const auto group = resolveVariableGroup(gateway.groups(), selector);
         return std::pair{group.id, group.name};
     },
     [](port::VelmoraGateway& gateway, const std::string& pipelineId,
        const std::optional<std::string>& groupId) {
-        gateway.setPipelineVariableGroup(pipelineId, groupId);
+        gateway.pipelines().setPipelineVariableGroup(pipelineId, groupId);
     }};
 
 enum class Attachment : bool { Attach, Detach };
@@ -56,7 +59,7 @@ enum class Attachment : bool { Attach, Detach };
 /// Attaching names the group in the second operand; detaching empties the slot.
 int changeGroupAttachment(const CommandContext& context, const GroupSlot& slot,
                           Attachment direction) {
-    const Pipeline pipeline = resolvePipeline(context.gateway(), context.operand(0));
+    const Pipeline pipeline = resolvePipeline(context.gateway().pipelines(), context.operand(0));
     const std::string noun(slot.noun);
     const std::string key(slot.outcomeKey);
     if (direction == Attachment::Detach) {
@@ -76,13 +79,13 @@ int changeGroupAttachment(const CommandContext& context, const GroupSlot& slot,
 }  // namespace
 
 int pipelineList(const CommandContext& context) {
-    auto pipelines = context.gateway().listPipelines();
+    auto pipelines = context.gateway().pipelines().listPipelines();
     const auto projectSelector = context.command.option("project");
     if (!projectSelector) {
         output::renderPipelines(context.writer, pipelines.value, pipelines.rawJson);
         return 0;
     }
-    const records::Project project = resolveProject(context.gateway(), *projectSelector);
+    const records::Project project = resolveProject(context.gateway().projects(), *projectSelector);
     std::vector<Pipeline> kept;
     for (const Pipeline& pipeline : pipelines.value) {
         if (pipeline.projectId == project.id) {
@@ -94,17 +97,18 @@ int pipelineList(const CommandContext& context) {
 }
 
 int pipelineShow(const CommandContext& context) {
-    const Pipeline selected = resolvePipeline(context.gateway(), context.command.operand(0));
-    const auto pipeline = context.gateway().getPipeline(selected.id);
+    const Pipeline selected =
+        resolvePipeline(context.gateway().pipelines(), context.command.operand(0));
+    const auto pipeline = context.gateway().pipelines().getPipeline(selected.id);
     output::renderPipeline(context.writer, pipeline.value, pipeline.rawJson);
     return 0;
 }
 
 int pipelineCreate(const CommandContext& context) {
     const records::Project project =
-        resolveProject(context.gateway(), requiredOption(context.command, "project"));
-    const auto pipeline =
-        context.gateway().createPipeline(std::string(context.command.operand(0)), project.id);
+        resolveProject(context.gateway().projects(), requiredOption(context.command, "project"));
+    const auto pipeline = context.gateway().pipelines().createPipeline(
+        std::string(context.command.operand(0)), project.id);
     output::renderPipeline(context.writer, pipeline.value, pipeline.rawJson);
     return 0;
 }
@@ -117,18 +121,19 @@ int pipelineConfigure(const CommandContext& context) {
     if (continueOnError) {
         continueValue = parseBoolOption(*continueOnError, "continue-on-error");
     }
-    const Pipeline pipeline = resolvePipeline(context.gateway(), context.command.operand(0));
+    const Pipeline pipeline =
+        resolvePipeline(context.gateway().pipelines(), context.command.operand(0));
     nlohmann::json outcome = {{"pipelineId", pipeline.id}};
     std::vector<std::string> changes;
     if (continueValue) {
-        context.gateway().setPipelineContinueOnError(pipeline.id, *continueValue);
+        context.gateway().pipelines().setPipelineContinueOnError(pipeline.id, *continueValue);
         outcome["continueOnError"] = *continueValue;
         changes.push_back(std::string("continue on error = ") +
                           (*continueValue ? "true" : "false"));
     }
     if (runner) {
         const std::string code(*runner);
-        context.gateway().setPipelineRunner(pipeline.id, code);
+        context.gateway().pipelines().setPipelineRunner(pipeline.id, code);
         outcome["runnerProfileCode"] = code;
         changes.push_back("runner = " + code);
     }
@@ -141,10 +146,10 @@ int pipelineConfigure(const CommandContext& context) {
 }
 
 int pipelineDelete(const CommandContext& context) {
-    const Pipeline pipeline = resolvePipeline(context.gateway(), context.operand(0));
+    const Pipeline pipeline = resolvePipeline(context.gateway().pipelines(), context.operand(0));
     return runConfirmedDeletion(context, "pipeline", pipeline.id, pipeline.name,
                                 "Pipeline deletion cancelled",
-                                [&] { context.gateway().deletePipeline(pipeline.id); });
+                                [&] { context.gateway().pipelines().deletePipeline(pipeline.id); });
 }
 
 int pipelineAttachSecretGroup(const CommandContext& context) {

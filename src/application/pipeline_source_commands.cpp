@@ -5,6 +5,7 @@
 #include "application/pipeline_commands.hpp"
 #include "application/pipeline_source_file.hpp"
 #include "application/port/api_error.hpp"
+#include "application/port/pipeline_gateway.hpp"
 #include "application/prompts.hpp"
 #include "application/selection.hpp"
 #include "output/pipeline_renderers.hpp"
@@ -71,10 +72,10 @@ int printRefusedCommit(const CommandContext& context, const ApiError& refusal) {
 
 int commitDirectly(const CommandContext& context, const Pipeline& pipeline,
                    const std::string& source) {
-    const auto editor = context.gateway().getPipelineEditor(pipeline.id);
+    const auto editor = context.gateway().pipelines().getPipelineEditor(pipeline.id);
     records::ApiResult<records::PipelineEditorState> committed;
     try {
-        committed = context.gateway().commitPipelineSource(
+        committed = context.gateway().pipelines().commitPipelineSource(
             pipeline.id, source, optionOrEmpty(context.command, "message"),
             editor.value.commitSha.value_or(""));
     } catch (const ApiError& error) {
@@ -98,7 +99,8 @@ int commitDirectly(const CommandContext& context, const Pipeline& pipeline,
 }  // namespace
 
 int pipelineValidate(const CommandContext& context) {
-    const auto validation = context.gateway().validatePipelineSource(readSourceOption(context));
+    const auto validation =
+        context.gateway().pipelines().validatePipelineSource(readSourceOption(context));
     output::renderSourceValidation(context.writer, validation.value, validation.rawJson);
     return validation.value.valid ? 0 : 1;
 }
@@ -117,16 +119,16 @@ int pipelineUpdate(const CommandContext& context) {
             "use either --pr to open a pull request or --pull-request to add a commit to one");
     }
     const std::string source = readSourceOption(context);
-    const Pipeline pipeline = resolvePipeline(context.gateway(), command.operand(0));
+    const Pipeline pipeline = resolvePipeline(context.gateway().pipelines(), command.operand(0));
     if (pullRequestId) {
-        const auto pull = context.gateway().updatePipelinePullRequest(
+        const auto pull = context.gateway().pipelines().updatePipelinePullRequest(
             pipeline.id, std::string(*pullRequestId), optionOrEmpty(command, "message"), source);
         return printPullRequestOutcome(context, pull, "Committed to");
     }
     if (openPullRequest) {
         const auto title =
             command.option("title") ? command.option("title") : command.option("message");
-        const auto pull = context.gateway().createPipelinePullRequest(
+        const auto pull = context.gateway().pipelines().createPipelinePullRequest(
             pipeline.id, title ? std::string(*title) : std::string(),
             optionOrEmpty(command, "description"), optionOrEmpty(command, "branch"), source);
         return printPullRequestOutcome(context, pull, "Opened");
@@ -135,8 +137,9 @@ int pipelineUpdate(const CommandContext& context) {
 }
 
 int pipelineExport(const CommandContext& context) {
-    const Pipeline pipeline = resolvePipeline(context.gateway(), context.command.operand(0));
-    const auto editor = context.gateway().getPipelineEditor(pipeline.id);
+    const Pipeline pipeline =
+        resolvePipeline(context.gateway().pipelines(), context.command.operand(0));
+    const auto editor = context.gateway().pipelines().getPipelineEditor(pipeline.id);
     const std::string& source = editor.value.validSource;
     if (const auto file = context.command.option("file")) {
         const std::string path(*file);

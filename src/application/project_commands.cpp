@@ -5,6 +5,7 @@
 #include <string>
 
 #include "application/confirmed_change.hpp"
+#include "application/port/project_gateway.hpp"
 #include "application/prompts.hpp"
 #include "application/selection.hpp"
 #include "output/output_writer.hpp"
@@ -15,7 +16,7 @@ namespace velmora::velm::application {
 namespace {
 
 records::Project operandProject(const CommandContext& context) {
-    return resolveProject(context.gateway(), context.operand(0));
+    return resolveProject(context.gateway().projects(), context.operand(0));
 }
 
 std::optional<bool> boolOption(const application::ParsedCommand& command, std::string_view name) {
@@ -69,20 +70,20 @@ bool equalsIgnoringAsciiCase(std::string_view left, std::string_view right) {
 }  // namespace
 
 int projectList(const CommandContext& context) {
-    const auto projects = context.gateway().listProjects();
+    const auto projects = context.gateway().projects().listProjects();
     output::renderProjects(context.writer, projects.value, projects.rawJson);
     return 0;
 }
 
 int projectShow(const CommandContext& context) {
-    const auto project = context.gateway().getProject(operandProject(context).id);
+    const auto project = context.gateway().projects().getProject(operandProject(context).id);
     output::renderProject(context.writer, project.value, project.rawJson);
     return 0;
 }
 
 int projectCreate(const CommandContext& context) {
-    const auto project = context.gateway().createProject(std::string(context.operand(0)),
-                                                         context.command.hasFlag("git"));
+    const auto project = context.gateway().projects().createProject(std::string(context.operand(0)),
+                                                                    context.command.hasFlag("git"));
     output::renderProject(context.writer, project.value, project.rawJson);
     return 0;
 }
@@ -90,7 +91,7 @@ int projectCreate(const CommandContext& context) {
 int projectUpdate(const CommandContext& context) {
     const std::string projectId = operandProject(context).id;
     const auto project =
-        context.gateway().updateProject(projectId, projectUpdateOf(context.command));
+        context.gateway().projects().updateProject(projectId, projectUpdateOf(context.command));
     output::renderProject(context.writer, project.value, project.rawJson);
     return 0;
 }
@@ -99,7 +100,7 @@ int projectDelete(const CommandContext& context) {
     const records::Project project = operandProject(context);
     return runConfirmedDeletion(context, "project", project.id, project.name,
                                 "Project deletion cancelled",
-                                [&] { context.gateway().deleteProject(project.id); });
+                                [&] { context.gateway().projects().deleteProject(project.id); });
 }
 
 int repositoryShow(const CommandContext& context) {
@@ -107,21 +108,22 @@ int repositoryShow(const CommandContext& context) {
 }
 
 int repositoryEnable(const CommandContext& context) {
-    const auto project = context.gateway().enableGitRepository(operandProject(context).id);
+    const auto project =
+        context.gateway().projects().enableGitRepository(operandProject(context).id);
     output::renderProject(context.writer, project.value, project.rawJson);
     return 0;
 }
 
 int repositoryTree(const CommandContext& context) {
     const std::string projectId = operandProject(context).id;
-    const auto tree = context.gateway().listRepositoryTree(
+    const auto tree = context.gateway().projects().listRepositoryTree(
         projectId, std::string(context.command.option("path").value_or("")));
     output::renderRepositoryTree(context.writer, tree.value, tree.rawJson);
     return 0;
 }
 
 int actionList(const CommandContext& context) {
-    auto actions = context.gateway().listActions();
+    auto actions = context.gateway().projects().listActions();
     const auto category = context.command.option("category");
     if (!category) {
         output::renderActions(context.writer, actions.value, actions.rawJson);
@@ -138,7 +140,7 @@ int actionList(const CommandContext& context) {
 }
 
 int actionShow(const CommandContext& context) {
-    const auto actions = context.gateway().listActions();
+    const auto actions = context.gateway().projects().listActions();
     const records::Action action = selectOne(actions.value, context.operand(0), "action");
     output::renderAction(context.writer, action, output::toCompactJson(nlohmann::json(action)));
     return 0;

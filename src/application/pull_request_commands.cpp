@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "application/port/pipeline_gateway.hpp"
+#include "application/port/project_gateway.hpp"
 #include "application/prompts.hpp"
 #include "application/selection.hpp"
 #include "output/output_writer.hpp"
@@ -12,33 +14,34 @@ namespace velmora::velm::application {
 
 int prList(const CommandContext& context) {
     const records::Project project =
-        resolveProject(context.gateway(), requiredOption(context.command, "project"));
+        resolveProject(context.gateway().projects(), requiredOption(context.command, "project"));
     if (!project.repositoryId || project.repositoryId->empty()) {
         throw std::invalid_argument("Project has no hosted repository: " + project.name);
     }
     const auto status = context.command.option("status");
-    const auto pulls = context.gateway().listPullRequests(
+    const auto pulls = context.gateway().pipelines().listPullRequests(
         *project.repositoryId, status ? std::string(*status) : std::string());
     output::renderPullRequests(context.writer, pulls.value, pulls.rawJson);
     return 0;
 }
 
 int prShow(const CommandContext& context) {
-    const auto pull = context.gateway().getPullRequest(std::string(context.operand(0)));
+    const auto pull = context.gateway().pipelines().getPullRequest(std::string(context.operand(0)));
     output::renderPullRequestDetail(context.writer, pull.value, pull.rawJson);
     return 0;
 }
 
 int prMerge(const CommandContext& context) {
     const auto message = context.command.option("message");
-    const auto pull = context.gateway().mergePullRequest(
+    const auto pull = context.gateway().pipelines().mergePullRequest(
         std::string(context.operand(0)), message ? std::string(*message) : std::string());
     output::renderPullRequest(context.writer, pull.value, pull.rawJson);
     return 0;
 }
 
 int prClose(const CommandContext& context) {
-    const auto pull = context.gateway().closePullRequest(std::string(context.operand(0)));
+    const auto pull =
+        context.gateway().pipelines().closePullRequest(std::string(context.operand(0)));
     output::renderPullRequest(context.writer, pull.value, pull.rawJson);
     return 0;
 }

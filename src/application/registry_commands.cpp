@@ -6,6 +6,8 @@
 #include <string>
 
 #include "application/confirmed_change.hpp"
+#include "application/port/project_gateway.hpp"
+#include "application/port/registry_gateway.hpp"
 #include "application/prompts.hpp"
 #include "application/registry_options.hpp"
 #include "application/selection.hpp"
@@ -18,7 +20,7 @@ namespace {
 constexpr std::int32_t kDefaultKeep = 5;
 
 records::Project operandProject(const CommandContext& context) {
-    return resolveProject(context.gateway(), context.operand(0));
+    return resolveProject(context.gateway().projects(), context.operand(0));
 }
 
 records::RegistryUpdate registryUpdateOf(const application::ParsedCommand& command) {
@@ -73,17 +75,19 @@ void checkRegistryTokenCreateOptions(const application::ParsedCommand& command) 
 }
 
 int registryShow(const CommandContext& context) {
-    return printRegistry(context, context.gateway().getRegistry(operandProject(context).id));
+    return printRegistry(context,
+                         context.gateway().registries().getRegistry(operandProject(context).id));
 }
 
 int registryEnable(const CommandContext& context) {
-    return printRegistry(context, context.gateway().enableRegistry(operandProject(context).id));
+    return printRegistry(context,
+                         context.gateway().registries().enableRegistry(operandProject(context).id));
 }
 
 int registryUpdate(const CommandContext& context) {
     const records::Project project = operandProject(context);
-    return printRegistry(
-        context, context.gateway().updateRegistry(project.id, registryUpdateOf(context.command)));
+    return printRegistry(context, context.gateway().registries().updateRegistry(
+                                      project.id, registryUpdateOf(context.command)));
 }
 
 int registryCleanup(const CommandContext& context) {
@@ -98,14 +102,14 @@ int registryCleanup(const CommandContext& context) {
                                        "Registry cleanup cancelled")) {
         return 0;
     }
-    const auto result = context.gateway().cleanupRegistry(project.id, keep, apply);
+    const auto result = context.gateway().registries().cleanupRegistry(project.id, keep, apply);
     output::renderRegistryCleanup(context.writer, result.value, result.rawJson);
     return 0;
 }
 
 int registryRepositories(const CommandContext& context) {
     const auto repositories =
-        context.gateway().listRegistryRepositories(operandProject(context).id);
+        context.gateway().registries().listRegistryRepositories(operandProject(context).id);
     output::renderRegistryRepositories(context.writer, repositories.value, repositories.rawJson);
     return 0;
 }
@@ -114,7 +118,7 @@ int registryDisable(const CommandContext& context) {
     const records::Project project = operandProject(context);
     return runConfirmedChange(context, "Disable Registry for project '" + project.name + "'?",
                               "Registry disable cancelled", [&] {
-                                  context.gateway().disableRegistry(project.id);
+                                  context.gateway().registries().disableRegistry(project.id);
                                   return ChangeOutcome{
                                       {{"disableRequested", true}, {"projectId", project.id}},
                                       "Registry disable requested for project " + project.name};
@@ -122,27 +126,29 @@ int registryDisable(const CommandContext& context) {
 }
 
 int registryTokenList(const CommandContext& context) {
-    const auto tokens = context.gateway().listRegistryTokens(operandProject(context).id);
+    const auto tokens =
+        context.gateway().registries().listRegistryTokens(operandProject(context).id);
     output::renderRegistryTokens(context.writer, tokens.value, tokens.rawJson);
     return 0;
 }
 
 int registryTokenCreate(const CommandContext& context) {
     const records::Project project = operandProject(context);
-    const auto token =
-        context.gateway().createRegistryToken(project.id, tokenDraftOf(context.command));
+    const auto token = context.gateway().registries().createRegistryToken(
+        project.id, tokenDraftOf(context.command));
     output::renderCreatedRegistryToken(context.writer, token.value, token.rawJson);
     return 0;
 }
 
 int registryTokenRevoke(const CommandContext& context) {
     const records::Project project = operandProject(context);
-    const auto tokens = context.gateway().listRegistryTokens(project.id);
+    const auto tokens = context.gateway().registries().listRegistryTokens(project.id);
     const records::RegistryToken token =
         selectOne(tokens.value, context.operand(1), "Registry access token");
     return runConfirmedChange(context, "Revoke Registry token '" + token.name + "'?",
                               "Registry token revocation cancelled", [&] {
-                                  context.gateway().revokeRegistryToken(project.id, token.id);
+                                  context.gateway().registries().revokeRegistryToken(project.id,
+                                                                                     token.id);
                                   return ChangeOutcome{{{"id", token.id}, {"revoked", true}},
                                                        "Revoked Registry token " + token.name};
                               });

@@ -5,6 +5,7 @@
 #include "application/authorization_definitions.hpp"
 #include "application/authorization_selection.hpp"
 #include "application/confirmed_change.hpp"
+#include "application/port/access_gateway.hpp"
 #include "application/prompts.hpp"
 #include "output/role_renderers.hpp"
 
@@ -12,7 +13,7 @@ namespace velmora::velm::application {
 namespace {
 
 records::Role operandRole(const CommandContext& context, const std::string& organizationId) {
-    return resolveRole(context.gateway(), organizationId, context.operand(0));
+    return resolveRole(context.gateway().access(), organizationId, context.operand(0));
 }
 
 records::RoleDraft draftFromFile(const CommandContext& context) {
@@ -25,8 +26,8 @@ records::RoleDraft draftFromFile(const CommandContext& context) {
 records::ApiResult<records::RolePreview> checkAndPreview(const CommandContext& context,
                                                          const std::string& organizationId,
                                                          records::RoleDraft& draft) {
-    checkRoleDraft(draft, context.gateway().getAuthorizationCatalog().value);
-    return context.gateway().previewRole(organizationId, draft);
+    checkRoleDraft(draft, context.gateway().access().getAuthorizationCatalog().value);
+    return context.gateway().access().previewRole(organizationId, draft);
 }
 
 void printRole(const CommandContext& context, const records::ApiResult<records::Role>& role) {
@@ -36,7 +37,7 @@ void printRole(const CommandContext& context, const records::ApiResult<records::
 }  // namespace
 
 int roleList(const CommandContext& context) {
-    const auto roles = context.gateway().listRoles(authorizationOrganizationId(context));
+    const auto roles = context.gateway().access().listRoles(authorizationOrganizationId(context));
     output::renderRoles(context.writer, roles.value, roles.rawJson);
     return 0;
 }
@@ -44,7 +45,7 @@ int roleList(const CommandContext& context) {
 int roleShow(const CommandContext& context) {
     const std::string organizationId = authorizationOrganizationId(context);
     const records::Role role = operandRole(context, organizationId);
-    printRole(context, context.gateway().getRole(organizationId, role.id));
+    printRole(context, context.gateway().access().getRole(organizationId, role.id));
     return 0;
 }
 
@@ -61,7 +62,7 @@ int roleCreate(const CommandContext& context) {
     records::RoleDraft draft = draftFromFile(context);
     draft.name = std::string(context.operand(0));
     checkAndPreview(context, organizationId, draft);
-    printRole(context, context.gateway().createRole(organizationId, draft));
+    printRole(context, context.gateway().access().createRole(organizationId, draft));
     return 0;
 }
 
@@ -76,7 +77,7 @@ int roleUpdate(const CommandContext& context) {
         draft.expectedVersion = current.version;
     }
     checkAndPreview(context, organizationId, draft);
-    printRole(context, context.gateway().updateRole(organizationId, current.id, draft));
+    printRole(context, context.gateway().access().updateRole(organizationId, current.id, draft));
     return 0;
 }
 
@@ -85,8 +86,8 @@ int roleDuplicate(const CommandContext& context) {
     const records::Role source = operandRole(context, organizationId);
     const std::string description(context.command.option("description").value_or(""));
     printRole(context,
-              context.gateway().duplicateRole(organizationId, source.id,
-                                              std::string(context.operand(1)), description));
+              context.gateway().access().duplicateRole(
+                  organizationId, source.id, std::string(context.operand(1)), description));
     return 0;
 }
 
@@ -95,7 +96,7 @@ int roleDelete(const CommandContext& context) {
     const records::Role role = operandRole(context, organizationId);
     return runConfirmedChange(context, "Archive role '" + role.name + "' (" + role.id + ")?",
                               "Role archival cancelled", [&] {
-                                  context.gateway().deleteRole(organizationId, role.id);
+                                  context.gateway().access().deleteRole(organizationId, role.id);
                                   return ChangeOutcome{{{"archived", true}, {"id", role.id}},
                                                        "Archived role " + role.name};
                               });

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "application/port/pipeline_gateway.hpp"
+#include "application/port/run_gateway.hpp"
 #include "application/run_log_follower.hpp"
 #include "application/selection.hpp"
 #include "output/output_writer.hpp"
@@ -18,7 +20,7 @@ using records::Execution;
 
 /// Runs are named by identifier among the workspace's recent runs only.
 std::string operandRunId(const CommandContext& context) {
-    return selectOne(context.gateway().listExecutions().value, context.operand(0), "run").id;
+    return selectOne(context.gateway().runs().listExecutions().value, context.operand(0), "run").id;
 }
 
 }  // namespace
@@ -27,9 +29,11 @@ int runList(const CommandContext& context) {
     port::VelmoraGateway& gateway = context.gateway();
     std::vector<Execution> runs;
     if (const auto pipeline = context.command.option("pipeline")) {
-        runs = gateway.listPipelineExecutions(resolvePipeline(gateway, *pipeline).id).value;
+        runs = gateway.runs()
+                   .listPipelineExecutions(resolvePipeline(gateway.pipelines(), *pipeline).id)
+                   .value;
     } else {
-        runs = gateway.listExecutions().value;
+        runs = gateway.runs().listExecutions().value;
     }
     // The list's JSON form is rebuilt from the decoded runs, so that it has the same members
     // whichever of the two list operations answered and whatever else the service sent.
@@ -38,7 +42,7 @@ int runList(const CommandContext& context) {
 }
 
 int runShow(const CommandContext& context) {
-    const auto run = context.gateway().getExecution(operandRunId(context));
+    const auto run = context.gateway().runs().getExecution(operandRunId(context));
     output::renderExecution(context.writer, run.value, run.rawJson);
     return 0;
 }
@@ -46,23 +50,24 @@ int runShow(const CommandContext& context) {
 int runLogs(const CommandContext& context) {
     const std::string runId = operandRunId(context);
     if (context.command.hasFlag("follow")) {
-        followExecutionLogs(context.gateway(), runId, context.writer, context.dependencies.sleeper);
+        followExecutionLogs(context.gateway().runs(), runId, context.writer,
+                            context.dependencies.sleeper);
     } else {
-        const auto logs = context.gateway().getExecutionLogs(runId);
+        const auto logs = context.gateway().runs().getExecutionLogs(runId);
         output::renderLogEntries(context.writer, logs.value, logs.rawJson, 0);
     }
     return 0;
 }
 
 int runReports(const CommandContext& context) {
-    const auto reports = context.gateway().getExecutionTestReports(operandRunId(context));
+    const auto reports = context.gateway().runs().getExecutionTestReports(operandRunId(context));
     output::renderTestReports(context.writer, reports.value, reports.rawJson);
     return 0;
 }
 
 int runCancel(const CommandContext& context) {
     const std::string runId = operandRunId(context);
-    context.gateway().stopExecution(runId);
+    context.gateway().runs().stopExecution(runId);
     context.writer.writeOutcome({{"cancellationRequested", true}, {"id", runId}},
                                 "Cancellation requested for run " + runId);
     return 0;

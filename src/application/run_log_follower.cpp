@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 
+#include "application/port/run_gateway.hpp"
 #include "output/run_renderers.hpp"
 
 namespace velmora::velm::application {
@@ -18,7 +19,7 @@ bool isFinalRunStatus(std::string_view status) {
     return false;
 }
 
-void followExecutionLogs(port::VelmoraGateway& gateway, const std::string& runId,
+void followExecutionLogs(port::RunGateway& gateway, const std::string& runId,
                          const output::OutputWriter& writer, const Sleeper& sleeper) {
     std::size_t printed = 0;
     for (;;) {

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "application/application_dependencies.hpp"
-#include "application/port/velmora_gateway.hpp"
+#include "application/port/run_gateway.hpp"
 #include "output/output_writer.hpp"
 
 namespace velmora::velm::application {
@@ -19,7 +19,7 @@ bool isFinalRunStatus(std::string_view status);
 /// Prints the run's log entries as they arrive, each once and in order, until a look at the run
 /// finds it in a final state; JSON mode prints only the last log reply, at the end. Waits with
 /// `sleeper` between passes and has no time limit.
-void followExecutionLogs(port::VelmoraGateway& gateway, const std::string& runId,
+void followExecutionLogs(port::RunGateway& gateway, const std::string& runId,
                          const output::OutputWriter& writer, const Sleeper& sleeper);
 
 }  // namespace velmora::velm::application

@@ -6,7 +6,13 @@
 #include <string_view>
 #include <vector>
 
-#include "application/port/velmora_gateway.hpp"
+#include "application/port/group_gateway.hpp"
+#include "application/port/pipeline_gateway.hpp"
+#include "application/port/project_gateway.hpp"
+#include "application/port/workspace_gateway.hpp"
+#include "records/deployment.hpp"
+#include "records/registry.hpp"
+#include "records/run.hpp"
 
 namespace velmora::velm::application {
 
@@ -85,11 +91,11 @@ Record selectOne(const std::vector<Record>& records, std::string_view selector,
     return *found;
 }
 
-records::Organization resolveOrganization(port::VelmoraGateway& gateway, std::string_view selector);
-records::Pipeline resolvePipeline(port::VelmoraGateway& gateway, std::string_view selector);
-records::Project resolveProject(port::VelmoraGateway& gateway, std::string_view selector);
-records::SecretGroup resolveSecretGroup(port::VelmoraGateway& gateway, std::string_view selector);
-records::VariableGroup resolveVariableGroup(port::VelmoraGateway& gateway,
-                                            std::string_view selector);
+records::Organization resolveOrganization(port::WorkspaceGateway& gateway,
+                                          std::string_view selector);
+records::Pipeline resolvePipeline(port::PipelineGateway& gateway, std::string_view selector);
+records::Project resolveProject(port::ProjectGateway& gateway, std::string_view selector);
+records::SecretGroup resolveSecretGroup(port::GroupGateway& gateway, std::string_view selector);
+records::VariableGroup resolveVariableGroup(port::GroupGateway& gateway, std::string_view selector);
 
 }  // namespace velmora::velm::application

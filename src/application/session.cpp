@@ -3,6 +3,7 @@
 #include <string>
 
 #include "application/cli_application.hpp"
+#include "application/port/workspace_gateway.hpp"
 #include "application/selection.hpp"
 
 namespace velmora::velm::application {
@@ -42,8 +43,8 @@ config::ResolvedClientConfig CliApplication::resolveSession(
         }
         const auto gateway =
             openGateway(dependencies_, resolved.config.withWorkspaceId(std::nullopt), diagnostics);
-        const records::Workspace workspace =
-            selectOne(gateway->listWorkspaces().value, *workspaceSelector, "workspace");
+        const records::Workspace workspace = selectOne(gateway->workspaces().listWorkspaces().value,
+                                                       *workspaceSelector, "workspace");
         resolved.config = resolved.config.withWorkspaceId(workspace.id);
     }
     if (requireWorkspace && !resolved.config.workspaceId()) {

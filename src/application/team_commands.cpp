@@ -3,6 +3,7 @@
 #include <string>
 
 #include "application/confirmed_change.hpp"
+#include "application/port/workspace_gateway.hpp"
 #include "application/prompts.hpp"
 #include "application/selection.hpp"
 #include "output/output_writer.hpp"
@@ -14,12 +15,14 @@ namespace {
 /// Every team command works inside the organization named by the required --organization, which
 /// is resolved before anything else.
 std::string organizationId(const CommandContext& context) {
-    return resolveOrganization(context.gateway(), requiredOption(context.command, "organization"))
+    return resolveOrganization(context.gateway().workspaces(),
+                               requiredOption(context.command, "organization"))
         .id;
 }
 
 records::Team operandTeam(const CommandContext& context, const std::string& organizationId) {
-    return selectOne(context.gateway().listTeams(organizationId).value, context.operand(0), "team");
+    return selectOne(context.gateway().workspaces().listTeams(organizationId).value,
+                     context.operand(0), "team");
 }
 
 void printTeam(const CommandContext& context, const records::ApiResult<records::Team>& team) {
@@ -29,7 +32,7 @@ void printTeam(const CommandContext& context, const records::ApiResult<records::
 }  // namespace
 
 int teamList(const CommandContext& context) {
-    const auto teams = context.gateway().listTeams(organizationId(context));
+    const auto teams = context.gateway().workspaces().listTeams(organizationId(context));
     output::renderTeams(context.writer, teams.value, teams.rawJson);
     return 0;
 }
@@ -37,7 +40,7 @@ int teamList(const CommandContext& context) {
 int teamShow(const CommandContext& context) {
     const std::string organization = organizationId(context);
     const records::Team selected = operandTeam(context, organization);
-    printTeam(context, context.gateway().getTeam(organization, selected.id));
+    printTeam(context, context.gateway().workspaces().getTeam(organization, selected.id));
     return 0;
 }
 
@@ -45,23 +48,23 @@ int teamCreate(const CommandContext& context) {
     const std::string organization = organizationId(context);
     // An empty slug is sent as null, letting the service choose one.
     const std::string slug(context.command.option("slug").value_or(""));
-    printTeam(context,
-              context.gateway().createTeam(organization, std::string(context.operand(0)), slug));
+    printTeam(context, context.gateway().workspaces().createTeam(
+                           organization, std::string(context.operand(0)), slug));
     return 0;
 }
 
 int teamRename(const CommandContext& context) {
     const std::string organization = organizationId(context);
     const records::Team selected = operandTeam(context, organization);
-    printTeam(context, context.gateway().renameTeam(organization, selected.id,
-                                                    std::string(context.operand(1))));
+    printTeam(context, context.gateway().workspaces().renameTeam(organization, selected.id,
+                                                                 std::string(context.operand(1))));
     return 0;
 }
 
 int teamMemberList(const CommandContext& context) {
     const std::string organization = organizationId(context);
     const records::Team team = operandTeam(context, organization);
-    const auto members = context.gateway().listTeamMembers(organization, team.id);
+    const auto members = context.gateway().workspaces().listTeamMembers(organization, team.id);
     output::renderTeamMembers(context.writer, members.value, members.rawJson);
     return 0;
 }
@@ -69,7 +72,7 @@ int teamMemberList(const CommandContext& context) {
 int teamMemberAdd(const CommandContext& context) {
     const std::string organization = organizationId(context);
     const records::Team team = operandTeam(context, organization);
-    const auto added = context.gateway().addTeamMember(
+    const auto added = context.gateway().workspaces().addTeamMember(
         organization, team.id, std::string(requiredOption(context.command, "email")));
     output::renderTeamMember(context.writer, added.value, added.rawJson);
     return 0;
@@ -79,12 +82,12 @@ int teamMemberRemove(const CommandContext& context) {
     const std::string organization = organizationId(context);
     const records::Team team = operandTeam(context, organization);
     const records::TeamMember member =
-        selectOne(context.gateway().listTeamMembers(organization, team.id).value,
+        selectOne(context.gateway().workspaces().listTeamMembers(organization, team.id).value,
                   context.operand(1), "team member");
     return runConfirmedChange(
         context, "Remove '" + member.email + "' from team '" + team.name + "'?",
         "Team-member removal cancelled", [&] {
-            context.gateway().removeTeamMember(organization, team.id, member.userId);
+            context.gateway().workspaces().removeTeamMember(organization, team.id, member.userId);
             return ChangeOutcome{
                 {{"memberId", member.userId}, {"removed", true}, {"teamId", team.id}},
                 "Removed " + member.email + " from team " + team.name};

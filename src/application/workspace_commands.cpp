@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "application/port/workspace_gateway.hpp"
 #include "application/selection.hpp"
 #include "output/output_writer.hpp"
 #include "output/workspace_renderers.hpp"
@@ -14,7 +15,7 @@ namespace {
 
 constexpr char kNoActiveWorkspace[] = "no active workspace; run 'velm workspace use <id|slug>'";
 
-records::Workspace selectWorkspace(port::VelmoraGateway& gateway, std::string_view selector) {
+records::Workspace selectWorkspace(port::WorkspaceGateway& gateway, std::string_view selector) {
     return selectOne(gateway.listWorkspaces().value, selector, "workspace");
 }
 
@@ -28,7 +29,7 @@ void renderSelectedWorkspace(const output::OutputWriter& writer,
 }  // namespace
 
 int workspaceList(const CommandContext& context) {
-    const auto workspaces = context.gateway().listWorkspaces();
+    const auto workspaces = context.gateway().workspaces().listWorkspaces();
     output::renderWorkspaces(context.writer, workspaces.value, workspaces.rawJson);
     return 0;
 }
@@ -36,13 +37,15 @@ int workspaceList(const CommandContext& context) {
 int workspaceCreate(const CommandContext& context) {
     // An empty slug is sent as null, letting the service choose one.
     const std::string slug(context.command.option("slug").value_or(""));
-    const auto created = context.gateway().createWorkspace(std::string(context.operand(0)), slug);
+    const auto created =
+        context.gateway().workspaces().createWorkspace(std::string(context.operand(0)), slug);
     output::renderWorkspace(context.writer, created.value, created.rawJson);
     return 0;
 }
 
 int workspaceUse(const CommandContext& context) {
-    const records::Workspace workspace = selectWorkspace(context.gateway(), context.operand(0));
+    const records::Workspace workspace =
+        selectWorkspace(context.gateway().workspaces(), context.operand(0));
     context.dependencies.profileService.setProfileWorkspace(context.session().profileName,
                                                             workspace.id);
     renderSelectedWorkspace(context.writer, workspace);
@@ -54,14 +57,16 @@ int workspaceCurrent(const CommandContext& context) {
     if (!workspaceId) {
         throw std::invalid_argument(kNoActiveWorkspace);
     }
-    renderSelectedWorkspace(context.writer, selectWorkspace(context.gateway(), *workspaceId));
+    renderSelectedWorkspace(context.writer,
+                            selectWorkspace(context.gateway().workspaces(), *workspaceId));
     return 0;
 }
 
 int workspaceRename(const CommandContext& context) {
-    const records::Workspace workspace = selectWorkspace(context.gateway(), context.operand(0));
-    const auto renamed =
-        context.gateway().renameWorkspace(workspace.id, std::string(context.operand(1)));
+    const records::Workspace workspace =
+        selectWorkspace(context.gateway().workspaces(), context.operand(0));
+    const auto renamed = context.gateway().workspaces().renameWorkspace(
+        workspace.id, std::string(context.operand(1)));
     output::renderWorkspace(context.writer, renamed.value, renamed.rawJson);
     return 0;
 }

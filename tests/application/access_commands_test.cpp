@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "application/authorization_test_support.hpp"
+#include "application/support/mock_access_gateway.hpp"
 
 namespace velmora::velm::application {
 namespace {
+
+using Gateway = testing::MockGateways<testing::MockAccessGateway>;
 
 using testing::ApplicationHarness;
 using ::testing::Return;
@@ -49,7 +52,7 @@ TEST(AccessDecision, PrintsAndReturnsFourWhenDenied) {
     for (const Case& c : cases) {
         ApplicationHarness harness;
         signIn(harness, std::nullopt);
-        auto& gateway = harness.addGateway();
+        auto& gateway = harness.addGateway<Gateway>();
         EXPECT_CALL(gateway, getAuthorizationDecision("project.read", "PROJECT", "x"))
             .WillOnce(Return(records::ApiResult<records::AuthorizationDecision>{
                 decision(c.allowed), c.allowed ? "{\"allowed\":true}" : "{\"allowed\":false}"}));
@@ -67,7 +70,7 @@ TEST(AccessDecision, PrintsAndReturnsFourWhenDenied) {
 TEST(AccessDecision, AllowedTableShowsGrantAndImplication) {
     ApplicationHarness harness;
     signIn(harness, std::nullopt);
-    auto& gateway = harness.addGateway();
+    auto& gateway = harness.addGateway<Gateway>();
     EXPECT_CALL(gateway, getAuthorizationDecision)
         .WillOnce(Return(records::ApiResult<records::AuthorizationDecision>{decision(true), "{}"}));
     const auto result = harness.run(
@@ -84,7 +87,7 @@ TEST(AccessDecision, MalformedResourceFailsBeforeAnyCall) {
     for (const char* resource : {":abc", "project:", "project"}) {
         ApplicationHarness harness;
         signIn(harness, std::nullopt);
-        harness.addGateway();
+        harness.addGateway<Gateway>();
         const auto result =
             harness.run({"access", "decision", "--permission", "p", "--resource", resource});
         EXPECT_EQ(result.failureKind, "invalid_argument") << resource;
@@ -125,7 +128,7 @@ TEST(AccessCapabilities, DefaultsToTheActiveWorkspace) {
 
     ApplicationHarness harness;
     signIn(harness, "ws-1");
-    EXPECT_CALL(harness.addGateway(), getCapabilities("WORKSPACE", "ws-1"))
+    EXPECT_CALL(harness.addGateway<Gateway>(), getCapabilities("WORKSPACE", "ws-1"))
         .WillOnce(Return(records::ApiResult<records::Capabilities>{capabilities, "{}"}));
     EXPECT_EQ(harness.run({"access", "capabilities"}).out,
               "WORKSPACE:ws-1\n"
@@ -133,7 +136,7 @@ TEST(AccessCapabilities, DefaultsToTheActiveWorkspace) {
               "workspace.read    yes      role-1  gr-1   project.write,project.read  granted   \n"
               "workspace.manage  no                                                  no grant  \n");
 
-    EXPECT_CALL(harness.addGateway(), getCapabilities("PROJECT", "p:1"))
+    EXPECT_CALL(harness.addGateway<Gateway>(), getCapabilities("PROJECT", "p:1"))
         .WillOnce(Return(records::ApiResult<records::Capabilities>{capabilities, "{\"x\":1}"}));
     EXPECT_EQ(harness.run({"access", "capabilities", "--resource", "Project:p:1", "--quiet"}).out,
               "workspace.read\nproject.read\n");
@@ -142,7 +145,7 @@ TEST(AccessCapabilities, DefaultsToTheActiveWorkspace) {
 TEST(AccessCatalog, PrintsHeadingAndPermissions) {
     ApplicationHarness harness;
     signIn(harness, std::nullopt);
-    EXPECT_CALL(harness.addGateway(), getAuthorizationCatalog())
+    EXPECT_CALL(harness.addGateway<Gateway>(), getAuthorizationCatalog())
         .WillOnce(Return(testing::sampleCatalogResult()));
     EXPECT_EQ(harness.run({"access", "catalog"}).out,
               "Catalog version: 7\n"
@@ -152,11 +155,11 @@ TEST(AccessCatalog, PrintsHeadingAndPermissions) {
               "project.read   PROJECT   RESOURCE      no        no         \n"
               "project.write  PROJECT   RESOURCE      no        yes        \n"
               "pipeline.run   PIPELINE  PARENT        yes       yes        \n");
-    EXPECT_CALL(harness.addGateway(), getAuthorizationCatalog())
+    EXPECT_CALL(harness.addGateway<Gateway>(), getAuthorizationCatalog())
         .WillOnce(Return(testing::sampleCatalogResult()));
     EXPECT_EQ(harness.run({"access", "catalog", "--quiet"}).out,
               "project.read\nproject.write\npipeline.run\n");
-    EXPECT_CALL(harness.addGateway(), getAuthorizationCatalog())
+    EXPECT_CALL(harness.addGateway<Gateway>(), getAuthorizationCatalog())
         .WillOnce(Return(testing::sampleCatalogResult()));
     EXPECT_EQ(harness.run({"access", "catalog", "--output", "json"}).out, "{\"version\":7}\n");
 }
@@ -164,7 +167,7 @@ TEST(AccessCatalog, PrintsHeadingAndPermissions) {
 TEST(AccessCatalog, ServiceFailurePropagates) {
     ApplicationHarness harness;
     signIn(harness, std::nullopt);
-    EXPECT_CALL(harness.addGateway(), getAuthorizationCatalog())
+    EXPECT_CALL(harness.addGateway<Gateway>(), getAuthorizationCatalog())
         .WillOnce(::testing::Throw(ApiError("forbidden", 403, "{}")));
     const auto result = harness.run({"access", "catalog"});
     EXPECT_EQ(result.failureKind, "api");

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "application/support/application_harness.hpp"
+#include "application/support/mock_auth_gateway.hpp"
 
 namespace velmora::velm::application {
 namespace {
+
+using Gateway = testing::MockGateways<testing::MockAuthGateway>;
 
 using ::testing::_;
 using testing::ApplicationHarness;
@@ -28,7 +31,7 @@ records::ApiResult<records::AuthSession> signedIn(std::string token = "tok-secre
 TEST(AuthLogin, PasswordFromStdinSignsInAndRecordsTheProfile) {
     ApplicationHarness harness;
     harness.credentials.tokens["default"] = "expired-token";
-    auto& gateway = harness.addGateway();
+    auto& gateway = harness.addGateway<Gateway>();
     EXPECT_CALL(gateway, login("ada@example.com", "pa ss\r")).WillOnce(Return(signedIn()));
 
     const auto result = harness.run(
@@ -52,7 +55,7 @@ TEST(AuthLogin, ExistingProfileKeepsItsServerAndWorkspace) {
     harness.addProfile("first", "https://api.first.test");
     harness.addProfile("ci", "https://api.ci.test", "ws-7");
     harness.profiles.active = "first";
-    EXPECT_CALL(harness.addGateway(), login(_, "typed")).WillOnce(Return(signedIn("t-2")));
+    EXPECT_CALL(harness.addGateway<Gateway>(), login(_, "typed")).WillOnce(Return(signedIn("t-2")));
     harness.passwords = {"typed"};
 
     const auto result =
@@ -70,7 +73,7 @@ TEST(AuthLogin, ExistingProfileKeepsItsServerAndWorkspace) {
 
 TEST(AuthLogin, ServerOptionNamesTheNewProfilesServer) {
     ApplicationHarness harness;
-    EXPECT_CALL(harness.addGateway(), login(_, _)).WillOnce(Return(signedIn()));
+    EXPECT_CALL(harness.addGateway<Gateway>(), login(_, _)).WillOnce(Return(signedIn()));
     const auto result =
         harness.run({"auth", "login", "--profile", "staging", "--server", "https://api.stage.test/",
                      "--email", "a@b.c", "--password-stdin", "--quiet"},
@@ -144,7 +147,7 @@ TEST(AuthLogin, RejectedLoginStoresNothing) {
     ApplicationHarness harness;
     harness.addProfile("default", "https://api.velmora.test");
     harness.credentials.tokens["default"] = "old";
-    EXPECT_CALL(harness.addGateway(), login(_, _))
+    EXPECT_CALL(harness.addGateway<Gateway>(), login(_, _))
         .WillOnce(::testing::Throw(ApiError("invalid credentials", 401, "{}")));
     const auto result =
         harness.run({"auth", "login", "--email", "a@b.c", "--password-stdin"}, "wrong\n");
@@ -157,7 +160,7 @@ TEST(AuthLogin, RejectedLoginStoresNothing) {
 TEST(AuthSignup, ReadsMissingFieldsAndTheRestOfStdin) {
     ApplicationHarness harness;
     records::SignupRequest expected{"Ada Lovelace", "ada@example.com", "ada.l", "p\nw"};
-    EXPECT_CALL(harness.addGateway(), signup(expected)).WillOnce(Return(signedIn()));
+    EXPECT_CALL(harness.addGateway<Gateway>(), signup(expected)).WillOnce(Return(signedIn()));
     const auto result = harness.run({"auth", "signup", "--password-stdin"},
                                     "Ada Lovelace\nada@example.com\nada.l\np\nw\r\n");
     EXPECT_EQ(result.failure, "");
@@ -168,7 +171,7 @@ TEST(AuthSignup, ReadsMissingFieldsAndTheRestOfStdin) {
 
 TEST(AuthSignup, ConfirmsATypedPassword) {
     ApplicationHarness harness;
-    EXPECT_CALL(harness.addGateway(), signup(_)).WillOnce(Return(signedIn()));
+    EXPECT_CALL(harness.addGateway<Gateway>(), signup(_)).WillOnce(Return(signedIn()));
     harness.passwords = {"s3cret", "s3cret"};
     const auto result =
         harness.run({"auth", "signup", "--name", "Ada", "--email", "a@b.co", "--handle", "adal"});
@@ -241,9 +244,9 @@ TEST(AuthWhoami, PrintsTheServiceBodyInJsonMode) {
     harness.addProfile("default", "https://api.velmora.test", "ws-1");
     harness.credentials.tokens["default"] = "tok";
     const std::string body = "{\"id\":\"u-1\",\"extra\":[1, 2]}";
-    EXPECT_CALL(harness.addGateway(), getCurrentUser())
+    EXPECT_CALL(harness.addGateway<Gateway>(), getCurrentUser())
         .WillRepeatedly(Return(records::ApiResult<records::User>{sampleUser(), body}));
-    EXPECT_CALL(harness.addGateway(), getCurrentUser())
+    EXPECT_CALL(harness.addGateway<Gateway>(), getCurrentUser())
         .WillRepeatedly(Return(records::ApiResult<records::User>{sampleUser(), body}));
 
     const auto json = harness.run({"auth", "whoami", "--output", "json"});

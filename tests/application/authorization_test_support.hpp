@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "application/support/application_harness.hpp"
+#include "records/access.hpp"
+#include "records/workspace.hpp"
 
 namespace velmora::velm::application::testing {
 

@@ -6,6 +6,7 @@
 
 #include "application/browser_login_secrets.hpp"
 #include "application/support/application_harness.hpp"
+#include "application/support/mock_auth_gateway.hpp"
 
 namespace velmora::velm::application {
 namespace {
@@ -13,7 +14,7 @@ namespace {
 using ::testing::_;
 using testing::ApplicationHarness;
 using ::testing::Invoke;
-using testing::MockVelmoraGateway;
+using Gateway = testing::MockGateways<testing::MockAuthGateway>;
 using ::testing::Return;
 using testing::sampleSession;
 
@@ -36,7 +37,7 @@ struct SentSecrets {
     std::vector<records::BrowserLoginTokenRequest> polls;
 };
 
-void expectRequest(MockVelmoraGateway& gateway, SentSecrets& sent, int expires, int interval) {
+void expectRequest(Gateway& gateway, SentSecrets& sent, int expires, int interval) {
     EXPECT_CALL(gateway, requestBrowserLogin(_, _))
         .WillOnce(Invoke(
             [&sent, expires, interval](const std::string& state, const std::string& codeChallenge) {
@@ -49,7 +50,7 @@ void expectRequest(MockVelmoraGateway& gateway, SentSecrets& sent, int expires, 
 TEST(BrowserLogin, ShowsTheAddressOpensTheBrowserAndPollsAtTheServiceInterval) {
     ApplicationHarness harness;
     SentSecrets sent;
-    auto& gateway = harness.addGateway();
+    auto& gateway = harness.addGateway<Gateway>();
     expectRequest(gateway, sent, 600, 2);
     EXPECT_CALL(gateway, pollBrowserLogin(_))
         .WillOnce(Invoke([&](const records::BrowserLoginTokenRequest& r) {
@@ -98,7 +99,7 @@ TEST(BrowserLogin, ShowsTheAddressOpensTheBrowserAndPollsAtTheServiceInterval) {
 TEST(BrowserLogin, TimesOutWhenStillPendingAtTheDeadline) {
     ApplicationHarness harness;
     SentSecrets sent;
-    auto& gateway = harness.addGateway();
+    auto& gateway = harness.addGateway<Gateway>();
     expectRequest(gateway, sent, 1, 2);
     EXPECT_CALL(gateway, pollBrowserLogin(_)).Times(2).WillRepeatedly(Return(pending()));
     const auto result = harness.run({"auth", "login"});
@@ -112,7 +113,7 @@ TEST(BrowserLogin, TimesOutWhenStillPendingAtTheDeadline) {
 TEST(BrowserLogin, LateApprovalStillSucceeds) {
     ApplicationHarness harness;
     SentSecrets sent;
-    auto& gateway = harness.addGateway();
+    auto& gateway = harness.addGateway<Gateway>();
     expectRequest(gateway, sent, 1, 5);
     EXPECT_CALL(gateway, pollBrowserLogin(_))
         .WillOnce(Invoke([&](const records::BrowserLoginTokenRequest&) {
@@ -131,7 +132,7 @@ TEST(BrowserLogin, OpenerFailureEndsTheCommandAfterTheAddressWasShown) {
     ApplicationHarness harness;
     harness.browser->failure = "cannot open the browser; set VELM_BROWSER to a browser command";
     SentSecrets sent;
-    expectRequest(harness.addGateway(), sent, 60, 1);
+    expectRequest(harness.addGateway<Gateway>(), sent, 60, 1);
     const auto result = harness.run({"auth", "login"});
     EXPECT_EQ(result.failureKind, "runtime");
     EXPECT_EQ(result.failure, *harness.browser->failure);
@@ -143,7 +144,7 @@ TEST(BrowserLogin, OpenerFailureEndsTheCommandAfterTheAddressWasShown) {
 TEST(BrowserLogin, ServiceErrorWhilePollingIsNotRetried) {
     ApplicationHarness harness;
     SentSecrets sent;
-    auto& gateway = harness.addGateway();
+    auto& gateway = harness.addGateway<Gateway>();
     expectRequest(gateway, sent, 60, 1);
     EXPECT_CALL(gateway, pollBrowserLogin(_))
         .WillOnce(Return(pending()))
@@ -158,7 +159,7 @@ TEST(BrowserLogin, PageOfAServerWithoutApiLabelIsOnItsOwnHost) {
     ApplicationHarness harness;
     harness.addProfile("default", "https://login.example:8443");
     SentSecrets sent;
-    auto& gateway = harness.addGateway();
+    auto& gateway = harness.addGateway<Gateway>();
     expectRequest(gateway, sent, 60, 1);
     EXPECT_CALL(gateway, pollBrowserLogin(_)).WillOnce(Return(approved()));
     const auto result = harness.run({"auth", "login"});

@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "application/support/application_harness.hpp"
+#include "application/support/mock_workspace_gateway.hpp"
 
 namespace velmora::velm::application {
 namespace {
+
+using Gateway = testing::MockGateways<testing::MockWorkspaceGateway>;
 
 using testing::ApplicationHarness;
 using ::testing::Return;
@@ -91,7 +94,7 @@ TEST(ResolveSession, WorkspaceOptionSelectsFromTheList) {
     ApplicationHarness harness;
     harness.addProfile("default", "https://api.velmora.test", "ws-old");
     harness.credentials.tokens["default"] = "t";
-    auto& gateway = harness.addGateway();
+    auto& gateway = harness.addGateway<Gateway>();
     EXPECT_CALL(gateway, listWorkspaces())
         .WillOnce(Return(records::ApiResult<std::vector<records::Workspace>>{
             {{"ws-1", "Acme Corp", "acme", false, "OWNER"},
@@ -150,7 +153,7 @@ TEST(ResolveSession, Failures) {
         ApplicationHarness harness;
         if (c.signedIn) harness.credentials.tokens["default"] = "t";
         if (c.signedIn && c.workspaceOption) {
-            EXPECT_CALL(harness.addGateway(), listWorkspaces())
+            EXPECT_CALL(harness.addGateway<Gateway>(), listWorkspaces())
                 .WillOnce(Return(
                     records::ApiResult<std::vector<records::Workspace>>{c.workspaces, "[]"}));
         }

@@ -4,12 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "application/support/application_harness.hpp"
+#include "application/support/mock_run_gateway.hpp"
 
 namespace velmora::velm::application {
 namespace {
 
 using testing::ApplicationHarness;
-using testing::MockVelmoraGateway;
+using Gateway = testing::MockGateways<testing::MockRunGateway>;
 using ::testing::Return;
 using testing::signIn;
 using ::testing::Throw;
@@ -17,18 +18,18 @@ using ::testing::Throw;
 struct Case {
     const char* name;
     std::vector<std::string_view> arguments;
-    void (*expect)(MockVelmoraGateway&);
+    void (*expect)(Gateway&);
     std::string out;
 };
 
-void stats(MockVelmoraGateway& gateway, std::string avgDuration) {
+void stats(Gateway& gateway, std::string avgDuration) {
     records::DashboardStats value{12, 3, 87.5, std::move(avgDuration)};
     EXPECT_CALL(gateway, getDashboardStats())
         .WillOnce(
             Return(records::ApiResult<records::DashboardStats>{value, R"({"totalPipelines":12})"}));
 }
 
-void recent(MockVelmoraGateway& gateway) {
+void recent(Gateway& gateway) {
     const std::vector<records::RecentActivity> items = {
         {"ex-9", "build", "web", "SUCCESS", "2 minutes ago", "all green"},
         {"ex-8", "deploy", "api", "FAILED", "1 hour ago", ""}};
@@ -36,7 +37,7 @@ void recent(MockVelmoraGateway& gateway) {
         .WillOnce(Return(records::ApiResult<std::vector<records::RecentActivity>>{items, "[1,2]"}));
 }
 
-void pipelines(MockVelmoraGateway& gateway) {
+void pipelines(Gateway& gateway) {
     const std::vector<records::PipelineStatus> items = {
         {"pl-1", "build", "web", "SUCCESS", "2026-12-01T10:00:00Z", "ex-9"},
         {"pl-2", "lint", "web", "", "", ""}};
@@ -48,21 +49,21 @@ TEST(DashboardCommands, PrintEveryResultInEveryMode) {
     const std::vector<Case> cases = {
         {"show table",
          {"dashboard", "show"},
-         [](MockVelmoraGateway& g) { stats(g, "4m 10s"); },
+         [](Gateway& g) { stats(g, "4m 10s"); },
          "PIPELINES  EXECUTIONS TODAY  SUCCESS RATE  AVERAGE DURATION  \n"
          "12         3                 87.500000%    4m 10s            \n"},
         {"show without duration",
          {"dashboard", "show"},
-         [](MockVelmoraGateway& g) { stats(g, ""); },
+         [](Gateway& g) { stats(g, ""); },
          "PIPELINES  EXECUTIONS TODAY  SUCCESS RATE  AVERAGE DURATION  \n"
          "12         3                 87.500000%    -                 \n"},
         {"show quiet prints nothing",
          {"dashboard", "show", "--quiet"},
-         [](MockVelmoraGateway& g) { stats(g, ""); },
+         [](Gateway& g) { stats(g, ""); },
          ""},
         {"show json",
          {"dashboard", "show", "--output", "json", "--quiet"},
-         [](MockVelmoraGateway& g) { stats(g, ""); },
+         [](Gateway& g) { stats(g, ""); },
          "{\"totalPipelines\":12}\n"},
         {"recent table",
          {"dashboard", "recent"},
@@ -84,7 +85,7 @@ TEST(DashboardCommands, PrintEveryResultInEveryMode) {
     for (const Case& c : cases) {
         ApplicationHarness harness;
         signIn(harness);
-        c.expect(harness.addGateway());
+        c.expect(harness.addGateway<Gateway>());
         const auto result = harness.run(c.arguments);
         EXPECT_EQ(result.failure, "") << c.name;
         EXPECT_EQ(result.status, 0) << c.name;
@@ -113,7 +114,7 @@ TEST(DashboardCommands, RefuseWithoutTokenOrWorkspace) {
 TEST(DashboardCommands, ServiceFailureReachesTheCaller) {
     ApplicationHarness harness;
     signIn(harness);
-    EXPECT_CALL(harness.addGateway(), getPipelinesStatus())
+    EXPECT_CALL(harness.addGateway<Gateway>(), getPipelinesStatus())
         .WillOnce(Throw(ApiError("forbidden", 403, "{}")));
     const auto result = harness.run({"dashboard", "pipelines"});
     EXPECT_EQ(result.failureKind, "api");

@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "application/support/application_harness.hpp"
+#include "application/support/mock_deployment_gateway.hpp"
 
 namespace velmora::velm::application {
 namespace {
+
+using Gateway = testing::MockGateways<testing::MockDeploymentGateway>;
 
 using ::testing::_;
 using testing::ApplicationHarness;
@@ -105,7 +108,7 @@ TEST_F(DeploymentCommands, ListsAgentsAndTargets) {
         {"targets quiet", {"target", "list", "--quiet"}, "t-1\nt-2\n"},
     };
     for (const Case& c : cases) {
-        auto& gateway = harness.addGateway();
+        auto& gateway = harness.addGateway<Gateway>();
         EXPECT_CALL(gateway, listDeploymentAgents()).WillRepeatedly(Return(agents()));
         EXPECT_CALL(gateway, listDeploymentTargets()).WillRepeatedly(Return(targets()));
         const auto result = harness.run(c.args);
@@ -117,7 +120,7 @@ TEST_F(DeploymentCommands, ListsAgentsAndTargets) {
 }
 
 TEST_F(DeploymentCommands, EnrollmentTokenIsShownOnceWithItsWarning) {
-    EXPECT_CALL(harness.addGateway(),
+    EXPECT_CALL(harness.addGateway<Gateway>(),
                 createEnrollmentToken("builder", std::optional<std::uint64_t>(3600)))
         .WillOnce(Return(
             records::ApiResult<records::EnrollmentToken>{{"enr-secret", "2026-12-15"}, "{}"}));
@@ -129,7 +132,7 @@ TEST_F(DeploymentCommands, EnrollmentTokenIsShownOnceWithItsWarning) {
               "2026-12-15  enr-secret  \n"
               "Store this token now; it cannot be retrieved again.\n");
 
-    EXPECT_CALL(harness.addGateway(),
+    EXPECT_CALL(harness.addGateway<Gateway>(),
                 createEnrollmentToken("builder", std::optional<std::uint64_t>()))
         .WillOnce(Return(records::ApiResult<records::EnrollmentToken>{{"enr-secret", "x"}, "{}"}));
     EXPECT_EQ(harness.run({"agent", "enrollment-token", "builder", "--quiet"}).out, "enr-secret\n");
@@ -138,13 +141,13 @@ TEST_F(DeploymentCommands, EnrollmentTokenIsShownOnceWithItsWarning) {
 TEST_F(DeploymentCommands, ExpiresInMustBeAPositiveDecimalInteger) {
     for (const char* value :
          {"0", "-5", "+5", "1h", " 5", "123456789012345678901", "18446744073709551616"}) {
-        harness.addGateway();
+        harness.addGateway<Gateway>();
         const auto result =
             harness.run({"agent", "enrollment-token", "builder", "--expires-in", value});
         EXPECT_EQ(result.failureKind, "invalid_argument") << value;
         EXPECT_EQ(result.failure, "--expires-in must be a positive integer") << value;
     }
-    EXPECT_CALL(harness.addGateway(),
+    EXPECT_CALL(harness.addGateway<Gateway>(),
                 createEnrollmentToken("b", std::optional<std::uint64_t>(18446744073709551615ULL)))
         .WillOnce(Return(records::ApiResult<records::EnrollmentToken>{{"t", "x"}, "{}"}));
     EXPECT_EQ(
@@ -182,7 +185,7 @@ TEST_F(DeploymentCommands, AgentDeletionAsksBeforeRevoking) {
          ""},
     };
     for (const Case& c : cases) {
-        auto& gateway = harness.addGateway();
+        auto& gateway = harness.addGateway<Gateway>();
         EXPECT_CALL(gateway, listDeploymentAgents()).WillOnce(Return(agents()));
         EXPECT_CALL(gateway, deleteDeploymentAgent("a-1")).Times(c.revokes ? 1 : 0);
         const auto result = harness.run(c.args, c.input);
@@ -192,18 +195,18 @@ TEST_F(DeploymentCommands, AgentDeletionAsksBeforeRevoking) {
         EXPECT_EQ(result.err, c.err) << c.name;
     }
 
-    auto& gateway = harness.addGateway();
+    auto& gateway = harness.addGateway<Gateway>();
     EXPECT_CALL(gateway, listDeploymentAgents()).WillOnce(Return(agents()));
     const auto json = harness.run({"agent", "delete", "builder", "--output", "json"});
     EXPECT_EQ(json.failure, "--yes is required for destructive commands with --output json");
 
-    EXPECT_CALL(harness.addGateway(), listDeploymentAgents()).WillOnce(Return(agents()));
+    EXPECT_CALL(harness.addGateway<Gateway>(), listDeploymentAgents()).WillOnce(Return(agents()));
     EXPECT_EQ(harness.run({"agent", "delete", "Builder", "--yes"}).failure,
               "deployment agent not found: Builder");
 }
 
 TEST_F(DeploymentCommands, ShowAndEnableResolveByReferenceName) {
-    auto& gateway = harness.addGateway();
+    auto& gateway = harness.addGateway<Gateway>();
     EXPECT_CALL(gateway, listDeploymentTargets()).WillOnce(Return(targets()));
     EXPECT_CALL(gateway, getDeploymentTarget("t-1")).WillOnce(Return(targetResult()));
     const auto shown = harness.run({"target", "show", "web-1"});
@@ -214,7 +217,7 @@ TEST_F(DeploymentCommands, ShowAndEnableResolveByReferenceName) {
               "\n"
               "Configuration: {\"port\":8080}\n");
 
-    auto& enabling = harness.addGateway();
+    auto& enabling = harness.addGateway<Gateway>();
     EXPECT_CALL(enabling, listDeploymentTargets()).WillOnce(Return(targets()));
     EXPECT_CALL(enabling, enableDeploymentTarget("t-2"))
         .WillOnce(Return(targetResult(apiTarget())));
@@ -224,7 +227,7 @@ TEST_F(DeploymentCommands, ShowAndEnableResolveByReferenceName) {
 
 TEST_F(DeploymentCommands, DisableAsksNothing) {
     for (const bool json : {false, true}) {
-        auto& gateway = harness.addGateway();
+        auto& gateway = harness.addGateway<Gateway>();
         EXPECT_CALL(gateway, listDeploymentTargets()).WillOnce(Return(targets()));
         EXPECT_CALL(gateway, deleteDeploymentTarget("t-1"));
         const auto result = json ? harness.run({"target", "disable", "web", "--output", "json"})
@@ -243,7 +246,7 @@ TEST_F(DeploymentCommands, CreateReadsTheConfigurationFromStdinOrAFile) {
     expected.targetKind = "CONTAINER";
     expected.updateStrategy = "DOCKER_COMPOSE";
     expected.configuration = R"({"a":[1,2],"z":"x"})";
-    EXPECT_CALL(harness.addGateway(), createDeploymentTarget(expected))
+    EXPECT_CALL(harness.addGateway<Gateway>(), createDeploymentTarget(expected))
         .WillOnce(Return(targetResult()));
     const auto fromStdin =
         harness.run({"target", "create", "web", "--reference", "web-1", "--kind", "container",
@@ -257,7 +260,7 @@ TEST_F(DeploymentCommands, CreateReadsTheConfigurationFromStdinOrAFile) {
     expected.targetKind = "SWARM";
     expected.updateStrategy = "DOCKER_STACK";
     expected.configuration = R"({"replicas":2})";
-    EXPECT_CALL(harness.addGateway(), createDeploymentTarget(expected))
+    EXPECT_CALL(harness.addGateway<Gateway>(), createDeploymentTarget(expected))
         .WillOnce(Return(targetResult()));
     const auto fromFile =
         harness.run({"target", "create", "web", "--reference", "web-1", "--kind", "SWARM",
@@ -290,13 +293,13 @@ TEST_F(DeploymentCommands, CreateRefusesBadOptionsBeforeCallingTheService) {
          "runtime", "cannot open file: " + std::filesystem::temp_directory_path().string()},
     };
     for (const Case& c : cases) {
-        harness.addGateway();
+        harness.addGateway<Gateway>();
         const auto result = harness.run({"target", "create", "web", "--reference", "r", "--kind",
                                          c.kind, "--strategy", c.strategy, "--config", c.config});
         EXPECT_EQ(result.failureKind, c.failureKind) << c.name;
         EXPECT_EQ(result.failure, c.failure) << c.name;
     }
-    harness.addGateway();
+    harness.addGateway<Gateway>();
     const auto parse =
         harness.run({"target", "create", "web", "--reference", "r", "--kind", "machine",
                      "--strategy", "docker-swarm", "--config", broken.path()});
@@ -338,7 +341,7 @@ TEST_F(DeploymentCommands, UpdateKeepsUnchangedFieldsAndSendsTheRevisionRead) {
          reconfigured},
     };
     for (const Case& c : cases) {
-        auto& gateway = harness.addGateway();
+        auto& gateway = harness.addGateway<Gateway>();
         EXPECT_CALL(gateway, listDeploymentTargets()).WillOnce(Return(targets()));
         EXPECT_CALL(gateway, getDeploymentTarget("t-2")).WillOnce(Return(targetResult(current)));
         EXPECT_CALL(gateway, updateDeploymentTarget("t-2", 11, c.draft))
@@ -362,14 +365,14 @@ TEST_F(DeploymentCommands, UpdateChecksItsOptionsAfterFetchingTheTarget) {
         {{"target", "update", "web", "--kind", "vm"}, "--kind has an invalid value: vm"},
     };
     for (const Case& c : cases) {
-        auto& gateway = harness.addGateway();
+        auto& gateway = harness.addGateway<Gateway>();
         EXPECT_CALL(gateway, listDeploymentTargets()).WillOnce(Return(targets()));
         EXPECT_CALL(gateway, getDeploymentTarget("t-1")).WillOnce(Return(targetResult()));
         const auto result = harness.run(c.args);
         EXPECT_EQ(result.failureKind, "invalid_argument") << c.failure;
         EXPECT_EQ(result.failure, c.failure);
     }
-    EXPECT_CALL(harness.addGateway(), listDeploymentTargets()).WillOnce(Return(targets()));
+    EXPECT_CALL(harness.addGateway<Gateway>(), listDeploymentTargets()).WillOnce(Return(targets()));
     EXPECT_EQ(harness.run({"target", "update", "nope"}).failure,
               "deployment target not found: nope");
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "application/authorization_test_support.hpp"
+#include "application/support/mock_access_gateway.hpp"
+#include "application/support/mock_workspace_gateway.hpp"
 
 namespace velmora::velm::application {
 namespace {
@@ -8,18 +10,18 @@ namespace {
 using ::testing::_;
 using testing::ApplicationHarness;
 using ::testing::InSequence;
-using testing::MockVelmoraGateway;
+using Gateway = testing::MockGateways<testing::MockWorkspaceGateway, testing::MockAccessGateway>;
 using ::testing::Return;
 using testing::sampleGrant;
 using testing::signIn;
 
 struct GrantFixture {
     ApplicationHarness harness;
-    MockVelmoraGateway* gateway = nullptr;
+    Gateway* gateway = nullptr;
 
     GrantFixture() {
         signIn(harness, std::nullopt);
-        gateway = &harness.addGateway();
+        gateway = &harness.addGateway<Gateway>();
         EXPECT_CALL(*gateway, listOrganizations()).WillOnce(Return(testing::sampleOrganizations()));
     }
     void expectAllGrants() {

@@ -4,13 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "application/support/application_harness.hpp"
+#include "application/support/mock_group_gateway.hpp"
 
 namespace velmora::velm::application {
 namespace {
 
 using ::testing::_;
 using testing::ApplicationHarness;
-using testing::MockVelmoraGateway;
+using Gateway = testing::MockGateways<testing::MockGroupGateway>;
 using ::testing::Return;
 
 constexpr char kVariableGroupJson[] = R"({"id":"vg-1","name":"build","variables":[]})";
@@ -90,7 +91,7 @@ TEST_F(GroupCommands, ListsInEveryOutputMode) {
         {"secret quiet", {"secret-group", "list", "--quiet"}, "sg-1\nsg-2\n"},
     };
     for (const Case& c : cases) {
-        auto& gateway = harness.addGateway();
+        auto& gateway = harness.addGateway<Gateway>();
         EXPECT_CALL(gateway, listVariableGroups()).WillRepeatedly(Return(variableGroups()));
         EXPECT_CALL(gateway, listSecretGroups()).WillRepeatedly(Return(secretGroups()));
         const auto result = harness.run(c.args);
@@ -105,14 +106,14 @@ TEST_F(GroupCommands, ListsInEveryOutputMode) {
 }
 
 TEST_F(GroupCommands, ShowResolvesTheGroupByNameAndPrintsItsEntries) {
-    auto& gateway = harness.addGateway();
+    auto& gateway = harness.addGateway<Gateway>();
     EXPECT_CALL(gateway, listVariableGroups()).WillOnce(Return(variableGroups()));
     EXPECT_CALL(gateway, getVariableGroup("vg-1")).WillOnce(Return(variableGroupResult()));
     const auto variables = harness.run({"variable-group", "show", "build"});
     EXPECT_EQ(variables.failure, "");
     EXPECT_EQ(variables.out, kVariableGroupTable);
 
-    auto& secrets = harness.addGateway();
+    auto& secrets = harness.addGateway<Gateway>();
     EXPECT_CALL(secrets, listSecretGroups()).WillOnce(Return(secretGroups()));
     EXPECT_CALL(secrets, getSecretGroup("sg-1")).WillOnce(Return(secretGroupResult()));
     const auto secret = harness.run({"secret-group", "show", "sg-1"});
@@ -121,7 +122,7 @@ TEST_F(GroupCommands, ShowResolvesTheGroupByNameAndPrintsItsEntries) {
 }
 
 TEST_F(GroupCommands, ShowOfAGroupWithoutEntriesPrintsOnlyTheGroup) {
-    auto& gateway = harness.addGateway();
+    auto& gateway = harness.addGateway<Gateway>();
     EXPECT_CALL(gateway, listVariableGroups()).WillOnce(Return(variableGroups()));
     EXPECT_CALL(gateway, getVariableGroup("vg-2"))
         .WillOnce(Return(variableGroupResult({"vg-2", "release", "", "u-1", {}, "", ""})));
@@ -132,7 +133,7 @@ TEST_F(GroupCommands, ShowOfAGroupWithoutEntriesPrintsOnlyTheGroup) {
 }
 
 TEST_F(GroupCommands, CreateSendsTheDescriptionOrAnEmptyOne) {
-    auto& gateway = harness.addGateway();
+    auto& gateway = harness.addGateway<Gateway>();
     EXPECT_CALL(gateway, createVariableGroup("build", "CI settings"))
         .WillOnce(Return(variableGroupResult()));
     const auto json = harness.run(
@@ -140,7 +141,7 @@ TEST_F(GroupCommands, CreateSendsTheDescriptionOrAnEmptyOne) {
     EXPECT_EQ(json.failure, "");
     EXPECT_EQ(json.out, std::string(kVariableGroupJson) + "\n");
 
-    EXPECT_CALL(harness.addGateway(), createSecretGroup("deploy", ""))
+    EXPECT_CALL(harness.addGateway<Gateway>(), createSecretGroup("deploy", ""))
         .WillOnce(Return(secretGroupResult()));
     const auto quiet = harness.run({"secret-group", "create", "deploy", "--quiet"});
     EXPECT_EQ(quiet.failure, "");
@@ -158,7 +159,7 @@ TEST_F(GroupCommands, VariableAssignmentSplitsAtTheFirstEqualsSign) {
         {"SPACED= x ", "SPACED", " x "},
     };
     for (const Case& c : cases) {
-        auto& gateway = harness.addGateway();
+        auto& gateway = harness.addGateway<Gateway>();
         EXPECT_CALL(gateway, listVariableGroups()).WillOnce(Return(variableGroups()));
         EXPECT_CALL(gateway, setVariable("vg-1", c.name, c.value))
             .WillOnce(Return(variableGroupResult()));
@@ -171,7 +172,7 @@ TEST_F(GroupCommands, VariableAssignmentSplitsAtTheFirstEqualsSign) {
 
 TEST_F(GroupCommands, MalformedAssignmentsFailAfterResolutionWithoutSetting) {
     for (const char* assignment : {"=v", "FLAG", ""}) {
-        auto& gateway = harness.addGateway();
+        auto& gateway = harness.addGateway<Gateway>();
         EXPECT_CALL(gateway, listVariableGroups()).WillOnce(Return(variableGroups()));
         const auto result = harness.run({"variable-group", "set", "build", assignment});
         EXPECT_EQ(result.failureKind, "invalid_argument") << assignment;
@@ -181,12 +182,12 @@ TEST_F(GroupCommands, MalformedAssignmentsFailAfterResolutionWithoutSetting) {
 }
 
 TEST_F(GroupCommands, UnsetSendsTheName) {
-    auto& gateway = harness.addGateway();
+    auto& gateway = harness.addGateway<Gateway>();
     EXPECT_CALL(gateway, listVariableGroups()).WillOnce(Return(variableGroups()));
     EXPECT_CALL(gateway, unsetVariable("vg-1", "REGION")).WillOnce(Return(variableGroupResult()));
     EXPECT_EQ(harness.run({"variable-group", "unset", "vg-1", "REGION"}).out, kVariableGroupTable);
 
-    auto& secrets = harness.addGateway();
+    auto& secrets = harness.addGateway<Gateway>();
     EXPECT_CALL(secrets, listSecretGroups()).WillOnce(Return(secretGroups()));
     EXPECT_CALL(secrets, unsetSecret("sg-1", "KEY")).WillOnce(Return(secretGroupResult()));
     EXPECT_EQ(harness.run({"secret-group", "unset", "deploy", "KEY", "--quiet"}).out, "sg-1\n");
@@ -205,7 +206,7 @@ TEST_F(GroupCommands, SecretFromStdinDropsOneLineEnding) {
         {"inner lines kept", "line1\nline2\n", "line1\nline2"},
     };
     for (const Case& c : cases) {
-        auto& gateway = harness.addGateway();
+        auto& gateway = harness.addGateway<Gateway>();
         EXPECT_CALL(gateway, listSecretGroups()).WillOnce(Return(secretGroups()));
         EXPECT_CALL(gateway, setSecret("sg-1", "TOKEN", c.sent))
             .WillOnce(Return(secretGroupResult()));
@@ -220,7 +221,7 @@ TEST_F(GroupCommands, SecretFromStdinDropsOneLineEnding) {
 
 TEST_F(GroupCommands, TypedSecretIsReadWithoutEchoAndNeverPrinted) {
     harness.passwords = {"hunter2-value"};
-    auto& gateway = harness.addGateway();
+    auto& gateway = harness.addGateway<Gateway>();
     EXPECT_CALL(gateway, listSecretGroups()).WillOnce(Return(secretGroups()));
     EXPECT_CALL(gateway, setSecret("sg-1", "TOKEN", "hunter2-value"))
         .WillOnce(Return(secretGroupResult()));
@@ -268,7 +269,7 @@ TEST_F(GroupCommands, MissingSecretValueFailsBeforeChangingTheGroup) {
     };
     for (const Case& c : cases) {
         harness.passwords.assign(c.typed.begin(), c.typed.end());
-        auto& gateway = harness.addGateway();
+        auto& gateway = harness.addGateway<Gateway>();
         EXPECT_CALL(gateway, listSecretGroups()).WillOnce(Return(secretGroups()));
         const auto result = harness.run(c.args, c.input);
         EXPECT_EQ(result.failureKind, c.kind) << c.name;
@@ -324,7 +325,7 @@ TEST_F(GroupCommands, DeletionAsksAndHonoursTheAnswer) {
          ""},
     };
     for (const Case& c : cases) {
-        auto& gateway = harness.addGateway();
+        auto& gateway = harness.addGateway<Gateway>();
         EXPECT_CALL(gateway, listVariableGroups()).WillRepeatedly(Return(variableGroups()));
         EXPECT_CALL(gateway, listSecretGroups()).WillRepeatedly(Return(secretGroups()));
         EXPECT_CALL(gateway, deleteVariableGroup("vg-1"))
@@ -340,7 +341,7 @@ TEST_F(GroupCommands, DeletionAsksAndHonoursTheAnswer) {
 }
 
 TEST_F(GroupCommands, DeletionInJsonModeRequiresYes) {
-    auto& gateway = harness.addGateway();
+    auto& gateway = harness.addGateway<Gateway>();
     EXPECT_CALL(gateway, listSecretGroups()).WillOnce(Return(secretGroups()));
     const auto result = harness.run({"secret-group", "delete", "deploy", "--output", "json"});
     EXPECT_EQ(result.failureKind, "invalid_argument");
@@ -348,7 +349,7 @@ TEST_F(GroupCommands, DeletionInJsonModeRequiresYes) {
 }
 
 TEST_F(GroupCommands, DeletionAtEndOfInputFails) {
-    auto& gateway = harness.addGateway();
+    auto& gateway = harness.addGateway<Gateway>();
     EXPECT_CALL(gateway, listVariableGroups()).WillOnce(Return(variableGroups()));
     const auto result = harness.run({"variable-group", "delete", "build"});
     EXPECT_EQ(result.failureKind, "runtime");
@@ -356,7 +357,7 @@ TEST_F(GroupCommands, DeletionAtEndOfInputFails) {
 }
 
 TEST_F(GroupCommands, UnknownOrAmbiguousGroupsAreRefused) {
-    auto& gateway = harness.addGateway();
+    auto& gateway = harness.addGateway<Gateway>();
     EXPECT_CALL(gateway, listVariableGroups()).WillOnce(Return(variableGroups()));
     const auto missing = harness.run({"variable-group", "show", "Build"});
     EXPECT_EQ(missing.failureKind, "invalid_argument");
@@ -364,7 +365,7 @@ TEST_F(GroupCommands, UnknownOrAmbiguousGroupsAreRefused) {
 
     auto twins = secretGroups();
     twins.value[1].name = "deploy";
-    EXPECT_CALL(harness.addGateway(), listSecretGroups()).WillOnce(Return(twins));
+    EXPECT_CALL(harness.addGateway<Gateway>(), listSecretGroups()).WillOnce(Return(twins));
     const auto ambiguous = harness.run({"secret-group", "unset", "deploy", "KEY"});
     EXPECT_EQ(ambiguous.failure, "secret group name is ambiguous; use its ID: deploy");
 }
@@ -386,7 +387,7 @@ TEST(GroupSession, RequiresSignInAndAWorkspace) {
 }
 
 TEST_F(GroupCommands, ServiceFailuresPropagate) {
-    auto& gateway = harness.addGateway();
+    auto& gateway = harness.addGateway<Gateway>();
     EXPECT_CALL(gateway, listVariableGroups()).WillOnce(Return(variableGroups()));
     EXPECT_CALL(gateway, unsetVariable("vg-1", "NOPE"))
         .WillOnce(::testing::Throw(ApiError("variable not found in group: NOPE", 404, "{}")));

@@ -4,12 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "application/support/application_harness.hpp"
+#include "application/support/mock_workspace_gateway.hpp"
 
 namespace velmora::velm::application {
 namespace {
 
 using testing::ApplicationHarness;
-using testing::MockVelmoraGateway;
+using Gateway = testing::MockGateways<testing::MockWorkspaceGateway>;
 using ::testing::Return;
 using testing::signIn;
 using ::testing::Throw;
@@ -45,7 +46,8 @@ TEST(OrganizationList, PrintsEveryMode) {
     for (const auto& c : cases) {
         ApplicationHarness harness;
         signIn(harness);
-        EXPECT_CALL(harness.addGateway(), listOrganizations()).WillOnce(Return(organizations()));
+        EXPECT_CALL(harness.addGateway<Gateway>(), listOrganizations())
+            .WillOnce(Return(organizations()));
         std::vector<std::string_view> arguments = {"organization", "list"};
         arguments.insert(arguments.end(), c.extra.begin(), c.extra.end());
         const auto result = harness.run(arguments);
@@ -59,7 +61,7 @@ TEST(OrganizationList, PrintsEveryMode) {
 TEST(OrganizationShow, SelectsThenFetches) {
     ApplicationHarness harness;
     signIn(harness);
-    MockVelmoraGateway& gateway = harness.addGateway();
+    Gateway& gateway = harness.addGateway<Gateway>();
     ::testing::InSequence order;
     EXPECT_CALL(gateway, listOrganizations()).WillOnce(Return(organizations()));
     EXPECT_CALL(gateway, getOrganization("org-1")).WillOnce(Return(acme()));
@@ -86,7 +88,7 @@ TEST(OrganizationShow, SelectorFailures) {
         signIn(harness);
         auto listed = organizations();
         listed.value.push_back({"org-3", "Ada", "ada-2", false, "", "", ""});
-        EXPECT_CALL(harness.addGateway(), listOrganizations()).WillOnce(Return(listed));
+        EXPECT_CALL(harness.addGateway<Gateway>(), listOrganizations()).WillOnce(Return(listed));
         const auto result = harness.run({"organization", "show", c.selector});
         EXPECT_EQ(result.failureKind, "invalid_argument") << c.name;
         EXPECT_EQ(result.failure, c.failure) << c.name;
@@ -96,9 +98,11 @@ TEST(OrganizationShow, SelectorFailures) {
 TEST(OrganizationCreate, SendsTheSlugOnlyWhenGiven) {
     ApplicationHarness harness;
     signIn(harness);
-    EXPECT_CALL(harness.addGateway(), createOrganization("Acme", "")).WillOnce(Return(acme()));
+    EXPECT_CALL(harness.addGateway<Gateway>(), createOrganization("Acme", ""))
+        .WillOnce(Return(acme()));
     EXPECT_EQ(harness.run({"organization", "create", "Acme", "--quiet"}).out, "org-1\n");
-    EXPECT_CALL(harness.addGateway(), createOrganization("Acme", "acme")).WillOnce(Return(acme()));
+    EXPECT_CALL(harness.addGateway<Gateway>(), createOrganization("Acme", "acme"))
+        .WillOnce(Return(acme()));
     EXPECT_EQ(
         harness.run({"organization", "create", "Acme", "--slug", "acme", "--output", "json"}).out,
         R"({"id":"org-1","name":"Acme"})"
@@ -108,7 +112,7 @@ TEST(OrganizationCreate, SendsTheSlugOnlyWhenGiven) {
 TEST(OrganizationRename, RenamesTheSelectedOrganization) {
     ApplicationHarness harness;
     signIn(harness);
-    MockVelmoraGateway& gateway = harness.addGateway();
+    Gateway& gateway = harness.addGateway<Gateway>();
     EXPECT_CALL(gateway, listOrganizations()).WillOnce(Return(organizations()));
     EXPECT_CALL(gateway, renameOrganization("org-1", "Acme Ltd"))
         .WillOnce(Return(acme("Acme Ltd")));
@@ -117,7 +121,7 @@ TEST(OrganizationRename, RenamesTheSelectedOrganization) {
     EXPECT_EQ(result.out, R"({"id":"org-1","name":"Acme Ltd"})"
                           "\n");
 
-    EXPECT_CALL(harness.addGateway(), listOrganizations())
+    EXPECT_CALL(harness.addGateway<Gateway>(), listOrganizations())
         .WillOnce(Throw(ApiError("organization access denied", 403, "{}")));
     const auto refused = harness.run({"organization", "rename", "acme", "X"});
     EXPECT_EQ(refused.failureKind, "api");

@@ -10,6 +10,10 @@
 #include <nlohmann/json.hpp>
 
 #include "application/support/application_harness.hpp"
+#include "application/support/mock_group_gateway.hpp"
+#include "application/support/mock_pipeline_gateway.hpp"
+#include "application/support/mock_project_gateway.hpp"
+#include "application/support/mock_run_gateway.hpp"
 
 namespace velmora::velm::application {
 namespace {
@@ -17,7 +21,8 @@ namespace {
 using ::testing::_;
 using testing::ApplicationHarness;
 using ::testing::InSequence;
-using testing::MockVelmoraGateway;
+using Gateway = testing::MockGateways<testing::MockProjectGateway, testing::MockPipelineGateway,
+                                      testing::MockGroupGateway, testing::MockRunGateway>;
 using ::testing::Return;
 using testing::signIn;
 using ::testing::Throw;
@@ -130,7 +135,7 @@ TEST(PipelineList, AllPipelinesInEveryMode) {
         SCOPED_TRACE(c.name);
         ApplicationHarness harness;
         signIn(harness);
-        EXPECT_CALL(harness.addGateway(), listPipelines()).WillOnce(Return(pipelines()));
+        EXPECT_CALL(harness.addGateway<Gateway>(), listPipelines()).WillOnce(Return(pipelines()));
         const auto result = harness.run(with({"pipeline", "list"}, c.extra));
         EXPECT_EQ(result.status, 0) << result.failure;
         EXPECT_EQ(result.out, c.out);
@@ -140,7 +145,7 @@ TEST(PipelineList, AllPipelinesInEveryMode) {
 TEST(PipelineList, ProjectFilterRebuildsTheJson) {
     ApplicationHarness harness;
     signIn(harness);
-    auto& gateway = harness.addGateway();
+    auto& gateway = harness.addGateway<Gateway>();
     EXPECT_CALL(gateway, listPipelines()).WillOnce(Return(pipelines()));
     EXPECT_CALL(gateway, listProjects()).WillOnce(Return(projects()));
     auto result = harness.run({"pipeline", "list", "--project", "web", "--output", "json"});
@@ -155,7 +160,7 @@ TEST(PipelineList, ProjectFilterRebuildsTheJson) {
 
     ApplicationHarness missing;
     signIn(missing);
-    auto& other = missing.addGateway();
+    auto& other = missing.addGateway<Gateway>();
     EXPECT_CALL(other, listPipelines()).WillOnce(Return(pipelines()));
     EXPECT_CALL(other, listProjects()).WillOnce(Return(projects()));
     result = missing.run({"pipeline", "list", "--project", "mobile"});
@@ -166,7 +171,7 @@ TEST(PipelineList, ProjectFilterRebuildsTheJson) {
 TEST(PipelineShow, ResolvesByNameThenFetches) {
     ApplicationHarness harness;
     signIn(harness);
-    auto& gateway = harness.addGateway();
+    auto& gateway = harness.addGateway<Gateway>();
     EXPECT_CALL(gateway, listPipelines()).WillOnce(Return(pipelines()));
     records::Pipeline full = pipelines().value[0];
     full.variableGroupId = "vg-9";
@@ -181,7 +186,7 @@ TEST(PipelineShow, ResolvesByNameThenFetches) {
     signIn(ambiguous);
     auto twins = pipelines();
     twins.value[2].name = "build";
-    EXPECT_CALL(ambiguous.addGateway(), listPipelines()).WillOnce(Return(twins));
+    EXPECT_CALL(ambiguous.addGateway<Gateway>(), listPipelines()).WillOnce(Return(twins));
     EXPECT_EQ(ambiguous.run({"pipeline", "show", "build"}).failure,
               "pipeline name is ambiguous; use its ID: build");
 }
@@ -189,7 +194,7 @@ TEST(PipelineShow, ResolvesByNameThenFetches) {
 TEST(PipelineCreate, InTheResolvedProject) {
     ApplicationHarness harness;
     signIn(harness);
-    auto& gateway = harness.addGateway();
+    auto& gateway = harness.addGateway<Gateway>();
     EXPECT_CALL(gateway, listProjects()).WillOnce(Return(projects()));
     EXPECT_CALL(gateway, createPipeline("nightly", "pr-2"))
         .WillOnce(Return(records::ApiResult<records::Pipeline>{pipeline("pl-9", "nightly", "pr-2"),
@@ -228,7 +233,7 @@ TEST(PipelineValidate, StatusFollowsTheVerdict) {
         SCOPED_TRACE(c.name);
         ApplicationHarness harness;
         signIn(harness);
-        EXPECT_CALL(harness.addGateway(), validatePipelineSource("steps:\n  - a\r\n"))
+        EXPECT_CALL(harness.addGateway<Gateway>(), validatePipelineSource("steps:\n  - a\r\n"))
             .WillOnce(Return(c.valid
                                  ? records::ApiResult<records::SourceValidation>{{true, {}}, "{}"}
                                  : invalidSource()));
@@ -246,13 +251,13 @@ TEST(PipelineValidate, ReadsNamedFileBytesUnchanged) {
     const std::string path = dir.write("p.yml", source);
     ApplicationHarness harness;
     signIn(harness);
-    EXPECT_CALL(harness.addGateway(), validatePipelineSource(source))
+    EXPECT_CALL(harness.addGateway<Gateway>(), validatePipelineSource(source))
         .WillOnce(Return(records::ApiResult<records::SourceValidation>{{true, {}}, "{}"}));
     EXPECT_EQ(harness.run({"pipeline", "validate", "--file", path}, "ignored").status, 0);
 
     ApplicationHarness missing;
     signIn(missing);
-    missing.addGateway();
+    missing.addGateway<Gateway>();
     const auto result = missing.run({"pipeline", "validate", "--file", dir.file("none.yml")});
     EXPECT_EQ(result.failureKind, "runtime");
     EXPECT_EQ(result.failure, "cannot open file: " + dir.file("none.yml"));
@@ -276,7 +281,7 @@ TEST(PipelineUpdate, OptionConflictsFailBeforeReadingTheFile) {
     for (const Case& c : cases) {
         ApplicationHarness harness;
         signIn(harness);
-        harness.addGateway();  // strict: any service call fails the test
+        harness.addGateway<Gateway>();  // strict: any service call fails the test
         const auto result = harness.run(
             with({"pipeline", "update", "build", "--file", "/nonexistent/p.yml"}, c.extra));
         EXPECT_EQ(result.failureKind, "invalid_argument");
@@ -315,7 +320,7 @@ TEST(PipelineUpdate, OpensPullRequestTitledByTitleElseMessage) {
     for (const Case& c : cases) {
         ApplicationHarness harness;
         signIn(harness);
-        auto& gateway = harness.addGateway();
+        auto& gateway = harness.addGateway<Gateway>();
         EXPECT_CALL(gateway, listPipelines()).WillOnce(Return(pipelines()));
         EXPECT_CALL(gateway,
                     createPipelinePullRequest("pl-1", c.title, c.description, c.branch, "src"))
@@ -330,7 +335,7 @@ TEST(PipelineUpdate, OpensPullRequestTitledByTitleElseMessage) {
 TEST(PipelineUpdate, CommitsToAnOpenPullRequest) {
     ApplicationHarness harness;
     signIn(harness);
-    auto& gateway = harness.addGateway();
+    auto& gateway = harness.addGateway<Gateway>();
     EXPECT_CALL(gateway, listPipelines()).WillOnce(Return(pipelines()));
     EXPECT_CALL(gateway, updatePipelinePullRequest("pl-1", "pull-7", "fix", "src"))
         .WillOnce(Return(pullReply()));
@@ -354,7 +359,7 @@ TEST(PipelineUpdate, DirectCommitExpectsTheEditorsCommit) {
     for (const Case& c : cases) {
         ApplicationHarness harness;
         signIn(harness);
-        auto& gateway = harness.addGateway();
+        auto& gateway = harness.addGateway<Gateway>();
         InSequence order;
         EXPECT_CALL(gateway, listPipelines()).WillOnce(Return(pipelines()));
         EXPECT_CALL(gateway, getPipelineEditor("pl-1"))
@@ -388,7 +393,7 @@ TEST(PipelineUpdate, RefusedDirectCommitPrintsDiagnosticsAndReturnsOne) {
     for (const Case& c : cases) {
         ApplicationHarness harness;
         signIn(harness);
-        auto& gateway = harness.addGateway();
+        auto& gateway = harness.addGateway<Gateway>();
         EXPECT_CALL(gateway, listPipelines()).WillOnce(Return(pipelines()));
         EXPECT_CALL(gateway, getPipelineEditor("pl-1")).WillOnce(Return(editor("old", "s")));
         EXPECT_CALL(gateway, commitPipelineSource(_, _, _, _))
@@ -406,7 +411,7 @@ TEST(PipelineUpdate, OtherRefusalsAreFailures) {
         // The same refusal to a pull request is an ordinary service failure.
         ApplicationHarness harness;
         signIn(harness);
-        auto& gateway = harness.addGateway();
+        auto& gateway = harness.addGateway<Gateway>();
         EXPECT_CALL(gateway, listPipelines()).WillOnce(Return(pipelines()));
         EXPECT_CALL(gateway, createPipelinePullRequest(_, _, _, _, _))
             .WillOnce(Throw(ApiError("pipeline source is invalid", 422, kRefusal)));
@@ -426,7 +431,7 @@ TEST(PipelineUpdate, OtherRefusalsAreFailures) {
     for (const Case& c : cases) {
         ApplicationHarness harness;
         signIn(harness);
-        auto& gateway = harness.addGateway();
+        auto& gateway = harness.addGateway<Gateway>();
         EXPECT_CALL(gateway, listPipelines()).WillOnce(Return(pipelines()));
         EXPECT_CALL(gateway, getPipelineEditor("pl-1")).WillOnce(Return(editor("old", "s")));
         EXPECT_CALL(gateway, commitPipelineSource(_, _, _, _))
@@ -456,7 +461,7 @@ TEST(PipelineExport, PrintsTheSourceEndingInALineFeed) {
     for (const Case& c : cases) {
         ApplicationHarness harness;
         signIn(harness);
-        auto& gateway = harness.addGateway();
+        auto& gateway = harness.addGateway<Gateway>();
         EXPECT_CALL(gateway, listPipelines()).WillOnce(Return(pipelines()));
         EXPECT_CALL(gateway, getPipelineEditor("pl-1"))
             .WillOnce(Return(editor(c.source, std::nullopt)));
@@ -485,7 +490,7 @@ TEST(PipelineExport, WritesTheFileWholeAndLeavesNoTemporary) {
     for (const Case& c : cases) {
         ApplicationHarness harness;
         signIn(harness);
-        auto& gateway = harness.addGateway();
+        auto& gateway = harness.addGateway<Gateway>();
         EXPECT_CALL(gateway, listPipelines()).WillOnce(Return(pipelines()));
         EXPECT_CALL(gateway, getPipelineEditor("pl-1"))
             .WillOnce(Return(editor("new\r\nsource", "sha")));
@@ -499,7 +504,7 @@ TEST(PipelineExport, WritesTheFileWholeAndLeavesNoTemporary) {
 
     ApplicationHarness harness;
     signIn(harness);
-    auto& gateway = harness.addGateway();
+    auto& gateway = harness.addGateway<Gateway>();
     EXPECT_CALL(gateway, listPipelines()).WillOnce(Return(pipelines()));
     EXPECT_CALL(gateway, getPipelineEditor("pl-1")).WillOnce(Return(editor("s", "sha")));
     const std::string unwritable = dir.file("missing/out.yml");
@@ -513,7 +518,7 @@ TEST(PipelineExport, ReplacingADirectoryFailsCleanly) {
     std::filesystem::create_directory(dir.file("target"));
     ApplicationHarness harness;
     signIn(harness);
-    auto& gateway = harness.addGateway();
+    auto& gateway = harness.addGateway<Gateway>();
     EXPECT_CALL(gateway, listPipelines()).WillOnce(Return(pipelines()));
     EXPECT_CALL(gateway, getPipelineEditor("pl-1")).WillOnce(Return(editor("s", "sha")));
     const auto result = harness.run({"pipeline", "export", "build", "--file", dir.file("target")});
@@ -534,7 +539,7 @@ records::ApiResult<records::Execution> runReply(std::string status) {
 TEST(PipelineRun, StartsWithoutFollowing) {
     ApplicationHarness harness;
     signIn(harness);
-    auto& gateway = harness.addGateway();
+    auto& gateway = harness.addGateway<Gateway>();
     EXPECT_CALL(gateway, listPipelines()).WillOnce(Return(pipelines()));
     EXPECT_CALL(gateway, startExecution("pl-1")).WillOnce(Return(runReply("QUEUED")));
     const auto result = harness.run({"pipeline", "run", "build"});
@@ -574,7 +579,7 @@ TEST(PipelineRun, FollowPrintsEachNewStatusAndSleepsBetweenLooks) {
         SCOPED_TRACE(c.name);
         ApplicationHarness harness;
         signIn(harness);
-        auto& gateway = harness.addGateway();
+        auto& gateway = harness.addGateway<Gateway>();
         EXPECT_CALL(gateway, listPipelines()).WillOnce(Return(pipelines()));
         EXPECT_CALL(gateway, startExecution("pl-1")).WillOnce(Return(runReply("QUEUED")));
         auto& looks = EXPECT_CALL(gateway, getExecution("ex-5"));
@@ -618,7 +623,7 @@ TEST(PipelineConfigure, AppliesChangesInOrder) {
     for (const Case& c : cases) {
         ApplicationHarness harness;
         signIn(harness);
-        auto& gateway = harness.addGateway();
+        auto& gateway = harness.addGateway<Gateway>();
         InSequence order;
         EXPECT_CALL(gateway, listPipelines()).WillOnce(Return(pipelines()));
         if (c.continueOnError) {
@@ -634,7 +639,7 @@ TEST(PipelineConfigure, AppliesChangesInOrder) {
 
     ApplicationHarness invalid;
     signIn(invalid);
-    invalid.addGateway();
+    invalid.addGateway<Gateway>();
     const auto result =
         invalid.run({"pipeline", "configure", "build", "--continue-on-error", "True"});
     EXPECT_EQ(result.failureKind, "invalid_argument");
@@ -644,7 +649,7 @@ TEST(PipelineConfigure, AppliesChangesInOrder) {
 TEST(PipelineConfigure, FailedRunnerChangeLeavesTheFirstApplied) {
     ApplicationHarness harness;
     signIn(harness);
-    auto& gateway = harness.addGateway();
+    auto& gateway = harness.addGateway<Gateway>();
     EXPECT_CALL(gateway, listPipelines()).WillOnce(Return(pipelines()));
     EXPECT_CALL(gateway, setPipelineContinueOnError("pl-1", true));
     EXPECT_CALL(gateway, setPipelineRunner("pl-1", "huge"))
@@ -690,7 +695,7 @@ TEST(PipelineDelete, ConfirmsFirst) {
         SCOPED_TRACE(c.name);
         ApplicationHarness harness;
         signIn(harness);
-        auto& gateway = harness.addGateway();
+        auto& gateway = harness.addGateway<Gateway>();
         EXPECT_CALL(gateway, listPipelines()).WillOnce(Return(pipelines()));
         if (c.deletes) {
             EXPECT_CALL(gateway, deletePipeline("pl-1"));
@@ -703,7 +708,7 @@ TEST(PipelineDelete, ConfirmsFirst) {
 
     ApplicationHarness json;
     signIn(json);
-    EXPECT_CALL(json.addGateway(), listPipelines()).WillOnce(Return(pipelines()));
+    EXPECT_CALL(json.addGateway<Gateway>(), listPipelines()).WillOnce(Return(pipelines()));
     const auto result = json.run({"pipeline", "delete", "build", "--output", "json"});
     EXPECT_EQ(result.failure, "--yes is required for destructive commands with --output json");
 }
@@ -736,7 +741,7 @@ TEST(PipelineGroups, AttachAndDetach) {
         for (const bool json : {false, true}) {
             ApplicationHarness harness;
             signIn(harness);
-            auto& gateway = harness.addGateway();
+            auto& gateway = harness.addGateway<Gateway>();
             EXPECT_CALL(gateway, listPipelines()).WillOnce(Return(pipelines()));
             const std::string_view command = c.arguments[1];
             if (command == "attach-secret-group") {
@@ -777,7 +782,7 @@ TEST(PipelineGroups, AttachAndDetach) {
 TEST(PipelineGroups, UnknownGroupChangesNothing) {
     ApplicationHarness harness;
     signIn(harness);
-    auto& gateway = harness.addGateway();
+    auto& gateway = harness.addGateway<Gateway>();
     EXPECT_CALL(gateway, listPipelines()).WillOnce(Return(pipelines()));
     EXPECT_CALL(gateway, listVariableGroups())
         .WillOnce(Return(records::ApiResult<std::vector<records::VariableGroup>>{{}, "[]"}));

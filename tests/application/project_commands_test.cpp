@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "application/support/application_harness.hpp"
+#include "application/support/mock_project_gateway.hpp"
 
 namespace velmora::velm::application {
 namespace {
+
+using Gateway = testing::MockGateways<testing::MockProjectGateway>;
 
 using testing::ApplicationHarness;
 using ::testing::Return;
@@ -49,7 +52,7 @@ TEST(ProjectList, PrintsEveryMode) {
     for (const Case& c : cases) {
         ApplicationHarness harness;
         signIn(harness);
-        EXPECT_CALL(harness.addGateway(), listProjects()).WillOnce(Return(projects()));
+        EXPECT_CALL(harness.addGateway<Gateway>(), listProjects()).WillOnce(Return(projects()));
         const auto result = harness.run(with({"project", "list"}, c.extra));
         EXPECT_EQ(result.failure, "") << c.name;
         EXPECT_EQ(result.status, 0) << c.name;
@@ -101,7 +104,7 @@ TEST(ProjectShow, ResolvesByNameOrIdAndReportsSelectorErrors) {
     for (const Case& c : cases) {
         ApplicationHarness harness;
         signIn(harness);
-        auto& gateway = harness.addGateway();
+        auto& gateway = harness.addGateway<Gateway>();
         EXPECT_CALL(gateway, listProjects()).WillOnce(Return(projects()));
         if (!c.getId.empty()) {
             const auto found =
@@ -118,7 +121,7 @@ TEST(ProjectShow, ResolvesByNameOrIdAndReportsSelectorErrors) {
 TEST(ProjectShow, AmbiguousNameAsksForTheId) {
     ApplicationHarness harness;
     signIn(harness);
-    EXPECT_CALL(harness.addGateway(), listProjects())
+    EXPECT_CALL(harness.addGateway<Gateway>(), listProjects())
         .WillOnce(Return(records::ApiResult<std::vector<records::Project>>{
             {project("p-1", "web"), project("web", "other")}, "[]"}));
     const auto result = harness.run({"project", "show", "web"});
@@ -130,7 +133,7 @@ TEST(ProjectCreate, SendsTheGitFlag) {
     for (const bool git : {false, true}) {
         ApplicationHarness harness;
         signIn(harness);
-        EXPECT_CALL(harness.addGateway(), createProject("shop", git))
+        EXPECT_CALL(harness.addGateway<Gateway>(), createProject("shop", git))
             .WillOnce(
                 Return(records::ApiResult<records::Project>{project("p-9", "shop", git), "{}"}));
         std::vector<std::string_view> arguments = {"project", "create", "shop", "--quiet"};
@@ -190,7 +193,7 @@ TEST(ProjectUpdate, BuildsTheUpdateAfterResolvingTheProject) {
     for (const Case& c : cases) {
         ApplicationHarness harness;
         signIn(harness);
-        auto& gateway = harness.addGateway();
+        auto& gateway = harness.addGateway<Gateway>();
         EXPECT_CALL(gateway, listProjects()).WillOnce(Return(projects()));
         if (c.failure.empty()) {
             EXPECT_CALL(gateway, updateProject("p-1", c.update))
@@ -207,7 +210,7 @@ TEST(ProjectUpdate, BuildsTheUpdateAfterResolvingTheProject) {
 TEST(ProjectUpdate, UnknownProjectIsReportedBeforeMissingOptions) {
     ApplicationHarness harness;
     signIn(harness);
-    EXPECT_CALL(harness.addGateway(), listProjects()).WillOnce(Return(projects()));
+    EXPECT_CALL(harness.addGateway<Gateway>(), listProjects()).WillOnce(Return(projects()));
     EXPECT_EQ(harness.run({"project", "update", "nope"}).failure, "project not found: nope");
 }
 
@@ -246,7 +249,7 @@ TEST(ProjectDelete, ConfirmsThenDeletes) {
     for (const Case& c : cases) {
         ApplicationHarness harness;
         signIn(harness);
-        auto& gateway = harness.addGateway();
+        auto& gateway = harness.addGateway<Gateway>();
         EXPECT_CALL(gateway, listProjects()).WillOnce(Return(projects()));
         if (c.deletes) {
             EXPECT_CALL(gateway, deleteProject("p-1"));
@@ -264,7 +267,7 @@ TEST(ProjectDelete, ConfirmsThenDeletes) {
 TEST(RepositoryCommands, EnableAndTree) {
     ApplicationHarness harness;
     signIn(harness);
-    auto& gateway = harness.addGateway();
+    auto& gateway = harness.addGateway<Gateway>();
     EXPECT_CALL(gateway, listProjects()).WillOnce(Return(projects()));
     EXPECT_CALL(gateway, enableGitRepository("p-2"))
         .WillOnce(
@@ -282,7 +285,7 @@ TEST(RepositoryCommands, EnableAndTree) {
              {"src", {"--path", "src", "--quiet"}, "src\nsrc/main.cpp\n"}}) {
         ApplicationHarness run;
         signIn(run);
-        auto& g = run.addGateway();
+        auto& g = run.addGateway<Gateway>();
         EXPECT_CALL(g, listProjects()).WillOnce(Return(projects()));
         EXPECT_CALL(g, listRepositoryTree("p-1", path))
             .WillOnce(Return(records::ApiResult<records::RepositoryTree>{tree, "{}"}));
@@ -328,7 +331,7 @@ TEST(ActionList, FiltersByCategoryIgnoringCase) {
     for (const Case& c : cases) {
         ApplicationHarness harness;
         signIn(harness);
-        EXPECT_CALL(harness.addGateway(), listActions()).WillOnce(Return(actions()));
+        EXPECT_CALL(harness.addGateway<Gateway>(), listActions()).WillOnce(Return(actions()));
         const auto result = harness.run(with({"action", "list"}, c.extra));
         EXPECT_EQ(result.failure, "") << c.name;
         EXPECT_EQ(result.out, c.out) << c.name;
@@ -367,7 +370,7 @@ TEST(ActionShow, PrintsBuiltObjectDescriptionAndOutputs) {
     for (const Case& c : cases) {
         ApplicationHarness harness;
         signIn(harness);
-        EXPECT_CALL(harness.addGateway(), listActions()).WillOnce(Return(actions()));
+        EXPECT_CALL(harness.addGateway<Gateway>(), listActions()).WillOnce(Return(actions()));
         const auto result = harness.run(c.arguments);
         EXPECT_EQ(result.failure, c.failure) << c.name;
         EXPECT_EQ(result.out, c.out) << c.name;
@@ -377,7 +380,7 @@ TEST(ActionShow, PrintsBuiltObjectDescriptionAndOutputs) {
 TEST(ProjectCommands, ServiceErrorsPropagate) {
     ApplicationHarness harness;
     signIn(harness);
-    auto& gateway = harness.addGateway();
+    auto& gateway = harness.addGateway<Gateway>();
     EXPECT_CALL(gateway, listProjects()).WillOnce(Return(projects()));
     EXPECT_CALL(gateway, getProject("p-1"))
         .WillOnce(::testing::Throw(ApiError("project is gone", 404, "{}")));

@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "application/support/application_harness.hpp"
+#include "application/support/mock_pipeline_gateway.hpp"
+#include "application/support/mock_project_gateway.hpp"
 
 namespace velmora::velm::application {
 namespace {
+
+using Gateway = testing::MockGateways<testing::MockProjectGateway, testing::MockPipelineGateway>;
 
 using testing::ApplicationHarness;
 using ::testing::Return;
@@ -58,7 +62,7 @@ TEST(PrList, ListsTheProjectRepositoryInEveryMode) {
         SCOPED_TRACE(c.name);
         ApplicationHarness harness;
         signIn(harness);
-        auto& gateway = harness.addGateway();
+        auto& gateway = harness.addGateway<Gateway>();
         EXPECT_CALL(gateway, listProjects()).WillOnce(Return(projects()));
         EXPECT_CALL(gateway, listPullRequests("repo-1", c.status))
             .WillOnce(
@@ -72,7 +76,7 @@ TEST(PrList, ListsTheProjectRepositoryInEveryMode) {
 TEST(PrList, ProjectWithoutRepositoryFailsBeforeListing) {
     ApplicationHarness harness;
     signIn(harness);
-    EXPECT_CALL(harness.addGateway(), listProjects()).WillOnce(Return(projects()));
+    EXPECT_CALL(harness.addGateway<Gateway>(), listProjects()).WillOnce(Return(projects()));
     auto result = harness.run({"pr", "list", "--project", "api"});
     EXPECT_EQ(result.failureKind, "invalid_argument");
     EXPECT_EQ(result.failure, "Project has no hosted repository: api");
@@ -114,7 +118,7 @@ TEST(PrShow, PrintsSummaryBranchesDescriptionAndDiff) {
         SCOPED_TRACE(c.name);
         ApplicationHarness harness;
         signIn(harness);
-        EXPECT_CALL(harness.addGateway(), getPullRequest("pull-7"))
+        EXPECT_CALL(harness.addGateway<Gateway>(), getPullRequest("pull-7"))
             .WillOnce(Return(
                 records::ApiResult<records::PullRequestDetail>{c.detail, R"({"id":"pull-7"})"}));
         const auto result = harness.run(with({"pr", "show", "pull-7"}, c.extra));
@@ -142,7 +146,7 @@ TEST(PrMergeAndClose, PrintTheResultingPullRequest) {
         SCOPED_TRACE(c.name);
         ApplicationHarness harness;
         signIn(harness);
-        auto& gateway = harness.addGateway();
+        auto& gateway = harness.addGateway<Gateway>();
         const bool merging = c.arguments[1] == "merge";
         const records::ApiResult<records::PullRequest> reply{
             pull(7, "Faster tests", merging ? "MERGED" : "CLOSED"), R"({"status":"x"})"};
@@ -159,7 +163,7 @@ TEST(PrMergeAndClose, PrintTheResultingPullRequest) {
 
     ApplicationHarness conflict;
     signIn(conflict);
-    EXPECT_CALL(conflict.addGateway(), closePullRequest("pull-7"))
+    EXPECT_CALL(conflict.addGateway<Gateway>(), closePullRequest("pull-7"))
         .WillOnce(Throw(ApiError("the pull request is merged", 409, "{}")));
     const auto result = conflict.run({"pr", "close", "pull-7"});
     EXPECT_EQ(result.httpStatus, 409);

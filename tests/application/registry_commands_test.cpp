@@ -5,9 +5,13 @@
 
 #include "application/registry_options.hpp"
 #include "application/support/application_harness.hpp"
+#include "application/support/mock_project_gateway.hpp"
+#include "application/support/mock_registry_gateway.hpp"
 
 namespace velmora::velm::application {
 namespace {
+
+using Gateway = testing::MockGateways<testing::MockProjectGateway, testing::MockRegistryGateway>;
 
 using testing::ApplicationHarness;
 using ::testing::Return;
@@ -103,7 +107,7 @@ TEST(RegistryShow, PrintsEveryMode) {
     for (const Case& c : cases) {
         ApplicationHarness harness;
         signIn(harness);
-        auto& gateway = harness.addGateway();
+        auto& gateway = harness.addGateway<Gateway>();
         EXPECT_CALL(gateway, listProjects()).WillOnce(Return(projects()));
         const records::ApiResult<records::Registry> reply{registry(), "{\"id\":\"reg-1\"}"};
         if (c.arguments[1] == "show") {
@@ -147,7 +151,7 @@ TEST(RegistryUpdate, SendsOnlyTheGivenFields) {
     for (const Case& c : cases) {
         ApplicationHarness harness;
         signIn(harness);
-        auto& gateway = harness.addGateway();
+        auto& gateway = harness.addGateway<Gateway>();
         EXPECT_CALL(gateway, listProjects()).WillOnce(Return(projects()));
         EXPECT_CALL(gateway, updateRegistry("p-1", c.update))
             .WillOnce(Return(records::ApiResult<records::Registry>{registry(), "{}"}));
@@ -261,7 +265,7 @@ TEST(RegistryCleanup, DryRunAsksNothingAndApplyConfirms) {
     for (const Case& c : cases) {
         ApplicationHarness harness;
         signIn(harness);
-        auto& gateway = harness.addGateway();
+        auto& gateway = harness.addGateway<Gateway>();
         EXPECT_CALL(gateway, listProjects()).WillOnce(Return(projects()));
         if (c.apply) {
             EXPECT_CALL(gateway, cleanupRegistry("p-1", c.keep, *c.apply))
@@ -295,7 +299,7 @@ TEST(RegistryRepositories, OneRowPerArtifact) {
                            {{"--quiet"}, "ada/web/api:v1\nada/web/api\nada/web\n"}}) {
         ApplicationHarness harness;
         signIn(harness);
-        auto& gateway = harness.addGateway();
+        auto& gateway = harness.addGateway<Gateway>();
         EXPECT_CALL(gateway, listProjects()).WillOnce(Return(projects()));
         EXPECT_CALL(gateway, listRegistryRepositories("p-1"))
             .WillOnce(Return(
@@ -324,7 +328,7 @@ TEST(RegistryDisable, ConfirmsThenRequests) {
     for (const Case& c : cases) {
         ApplicationHarness harness;
         signIn(harness);
-        auto& gateway = harness.addGateway();
+        auto& gateway = harness.addGateway<Gateway>();
         EXPECT_CALL(gateway, listProjects()).WillOnce(Return(projects()));
         if (c.disables) {
             EXPECT_CALL(gateway, disableRegistry("p-1"));
@@ -352,7 +356,7 @@ TEST(RegistryTokenList, PrintsDashesForAbsentDates) {
     used.lastUsedAt = "2026-12-01";
     ApplicationHarness harness;
     signIn(harness);
-    auto& gateway = harness.addGateway();
+    auto& gateway = harness.addGateway<Gateway>();
     EXPECT_CALL(gateway, listProjects()).WillOnce(Return(projects()));
     EXPECT_CALL(gateway, listRegistryTokens("p-1"))
         .WillOnce(Return(records::ApiResult<std::vector<records::RegistryToken>>{
@@ -381,7 +385,7 @@ TEST(RegistryTokenCreate, ShowsTheSecretOnceAndOnlyOnStdout) {
     for (const Case& c : cases) {
         ApplicationHarness harness;
         signIn(harness);
-        auto& gateway = harness.addGateway();
+        auto& gateway = harness.addGateway<Gateway>();
         EXPECT_CALL(gateway, listProjects()).WillOnce(Return(projects()));
         auto created = token("t-1", "ci");
         created.secret = "vrt_ab_s3cret";
@@ -403,7 +407,7 @@ TEST(RegistryTokenCreate, ShowsTheSecretOnceAndOnlyOnStdout) {
 TEST(RegistryTokenCreate, WithoutSecretQuietPrintsTheId) {
     ApplicationHarness harness;
     signIn(harness);
-    auto& gateway = harness.addGateway();
+    auto& gateway = harness.addGateway<Gateway>();
     EXPECT_CALL(gateway, listProjects()).WillOnce(Return(projects()));
     EXPECT_CALL(gateway, createRegistryToken(
                              "p-1", records::RegistryTokenDraft{"ci", {"PUSH"}, std::nullopt}))
@@ -440,7 +444,7 @@ TEST(RegistryTokenRevoke, ResolvesTheTokenThenConfirms) {
     for (const Case& c : cases) {
         ApplicationHarness harness;
         signIn(harness);
-        auto& gateway = harness.addGateway();
+        auto& gateway = harness.addGateway<Gateway>();
         EXPECT_CALL(gateway, listProjects()).WillOnce(Return(projects()));
         EXPECT_CALL(gateway, listRegistryTokens("p-1"))
             .WillOnce(Return(records::ApiResult<std::vector<records::RegistryToken>>{

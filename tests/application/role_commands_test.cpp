@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "application/authorization_test_support.hpp"
+#include "application/support/mock_access_gateway.hpp"
+#include "application/support/mock_workspace_gateway.hpp"
 
 namespace velmora::velm::application {
 namespace {
@@ -11,7 +13,7 @@ namespace {
 using ::testing::_;
 using testing::ApplicationHarness;
 using ::testing::InSequence;
-using testing::MockVelmoraGateway;
+using Gateway = testing::MockGateways<testing::MockWorkspaceGateway, testing::MockAccessGateway>;
 using ::testing::Return;
 using testing::sampleRole;
 using testing::signIn;
@@ -26,11 +28,11 @@ const records::RoleDraft kExpectedDraft{
 
 struct RoleFixture {
     ApplicationHarness harness;
-    MockVelmoraGateway* gateway = nullptr;
+    Gateway* gateway = nullptr;
 
     RoleFixture() {
         signIn(harness, std::nullopt);
-        gateway = &harness.addGateway();
+        gateway = &harness.addGateway<Gateway>();
         EXPECT_CALL(*gateway, listOrganizations()).WillOnce(Return(testing::sampleOrganizations()));
     }
     void expectRoles() {
@@ -67,7 +69,7 @@ TEST(RoleCommands, OrganizationSelection) {
     signIn(harness, std::nullopt);
     auto organizations = testing::sampleOrganizations();
     organizations.value[1].slug = "Acme";
-    EXPECT_CALL(harness.addGateway(), listOrganizations()).WillOnce(Return(organizations));
+    EXPECT_CALL(harness.addGateway<Gateway>(), listOrganizations()).WillOnce(Return(organizations));
     const auto ambiguous = harness.run({"role", "list", "--organization", "Acme"});
     EXPECT_EQ(ambiguous.failureKind, "invalid_argument");
     EXPECT_EQ(ambiguous.failure, "organization selector is ambiguous; use its ID");

@@ -5,9 +5,15 @@
 
 #include "application/run_log_follower.hpp"
 #include "application/support/application_harness.hpp"
+#include "application/support/mock_pipeline_gateway.hpp"
+#include "application/support/mock_run_gateway.hpp"
+#include "application/support/mock_workspace_gateway.hpp"
 
 namespace velmora::velm::application {
 namespace {
+
+using Gateway = testing::MockGateways<testing::MockWorkspaceGateway, testing::MockPipelineGateway,
+                                      testing::MockRunGateway>;
 
 using testing::ApplicationHarness;
 using ::testing::InSequence;
@@ -79,7 +85,7 @@ TEST(RunList, RecentRunsInEveryMode) {
     for (const Case& c : cases) {
         ApplicationHarness harness;
         signIn(harness);
-        EXPECT_CALL(harness.addGateway(), listExecutions()).WillOnce(Return(recentRuns()));
+        EXPECT_CALL(harness.addGateway<Gateway>(), listExecutions()).WillOnce(Return(recentRuns()));
         const auto result = harness.run(with({"run", "list"}, c.extra));
         EXPECT_EQ(result.failure, "") << c.name;
         EXPECT_EQ(result.status, 0) << c.name;
@@ -90,7 +96,7 @@ TEST(RunList, RecentRunsInEveryMode) {
 TEST(RunList, PipelineOptionListsThatPipelinesRuns) {
     ApplicationHarness harness;
     signIn(harness);
-    auto& gateway = harness.addGateway();
+    auto& gateway = harness.addGateway<Gateway>();
     records::Pipeline build;
     build.id = "pl-1";
     build.name = "build";
@@ -107,7 +113,7 @@ TEST(RunList, PipelineOptionListsThatPipelinesRuns) {
 
     ApplicationHarness missing;
     signIn(missing);
-    EXPECT_CALL(missing.addGateway(), listPipelines())
+    EXPECT_CALL(missing.addGateway<Gateway>(), listPipelines())
         .WillOnce(Return(records::ApiResult<std::vector<records::Pipeline>>{{build}, "[]"}));
     const auto failed = missing.run({"run", "list", "--pipeline", "Build"});
     EXPECT_EQ(failed.failureKind, "invalid_argument");
@@ -146,7 +152,7 @@ TEST(RunSelection, UnknownRunFailsBeforeTheOperation) {
     for (const std::string_view verb : {"show", "logs", "reports", "cancel"}) {
         ApplicationHarness harness;
         signIn(harness);
-        EXPECT_CALL(harness.addGateway(), listExecutions()).WillOnce(Return(recentRuns()));
+        EXPECT_CALL(harness.addGateway<Gateway>(), listExecutions()).WillOnce(Return(recentRuns()));
         const auto result = harness.run({"run", verb, "ex-404"});
         EXPECT_EQ(result.failureKind, "invalid_argument") << verb;
         EXPECT_EQ(result.failure, "run not found: ex-404") << verb;
@@ -173,7 +179,7 @@ TEST(RunShow, PrintsTheRunInEveryMode) {
     for (const Case& c : cases) {
         ApplicationHarness harness;
         signIn(harness);
-        auto& gateway = harness.addGateway();
+        auto& gateway = harness.addGateway<Gateway>();
         EXPECT_CALL(gateway, listExecutions()).WillOnce(Return(recentRuns()));
         EXPECT_CALL(gateway, getExecution("ex-2")).WillOnce(Return(runReply("RUNNING")));
         const auto result = harness.run(with({"run", "show", "ex-2"}, c.extra));
@@ -185,7 +191,7 @@ TEST(RunShow, PrintsTheRunInEveryMode) {
 TEST(RunShow, ServiceFailureReachesTheCaller) {
     ApplicationHarness harness;
     signIn(harness);
-    auto& gateway = harness.addGateway();
+    auto& gateway = harness.addGateway<Gateway>();
     EXPECT_CALL(gateway, listExecutions()).WillOnce(Return(recentRuns()));
     EXPECT_CALL(gateway, getExecution("ex-1")).WillOnce(Throw(ApiError("run is gone", 404, "{}")));
     const auto result = harness.run({"run", "show", "ex-1"});
@@ -211,7 +217,7 @@ TEST(RunLogs, PrintsEveryEntryOnceWithoutFollowing) {
     for (const Case& c : cases) {
         ApplicationHarness harness;
         signIn(harness);
-        auto& gateway = harness.addGateway();
+        auto& gateway = harness.addGateway<Gateway>();
         EXPECT_CALL(gateway, listExecutions()).WillOnce(Return(recentRuns()));
         EXPECT_CALL(gateway, getExecutionLogs("ex-1")).WillOnce(Return(logs(3)));
         const auto result = harness.run(with({"run", "logs", "ex-1"}, c.extra));
@@ -222,7 +228,7 @@ TEST(RunLogs, PrintsEveryEntryOnceWithoutFollowing) {
 
 /// Three passes: one entry while queued, three while running, three once the run has ended.
 /// Each pass looks at the run before fetching its logs.
-void expectThreePasses(testing::MockVelmoraGateway& gateway) {
+void expectThreePasses(Gateway& gateway) {
     InSequence order;
     EXPECT_CALL(gateway, listExecutions()).WillOnce(Return(recentRuns()));
     EXPECT_CALL(gateway, getExecution("ex-2")).WillOnce(Return(runReply("QUEUED")));
@@ -237,7 +243,7 @@ void expectThreePasses(testing::MockVelmoraGateway& gateway) {
 TEST(RunLogsFollow, PrintsEachEntryOnceAndStopsAtTheFinalStatus) {
     ApplicationHarness harness;
     signIn(harness);
-    expectThreePasses(harness.addGateway());
+    expectThreePasses(harness.addGateway<Gateway>());
     const auto result = harness.run({"run", "logs", "ex-2", "--follow"});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(
@@ -249,7 +255,7 @@ TEST(RunLogsFollow, PrintsEachEntryOnceAndStopsAtTheFinalStatus) {
 TEST(RunLogsFollow, JsonPrintsOnlyTheLastReplyAtTheEnd) {
     ApplicationHarness harness;
     signIn(harness);
-    expectThreePasses(harness.addGateway());
+    expectThreePasses(harness.addGateway<Gateway>());
     const auto result = harness.run({"run", "logs", "ex-2", "--follow", "--output", "json"});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, "[3 entries]\n");
@@ -259,7 +265,7 @@ TEST(RunLogsFollow, JsonPrintsOnlyTheLastReplyAtTheEnd) {
 TEST(RunLogsFollow, FailedRunEndsWithStatusZeroAndShrinkingLogsPrintNothingTwice) {
     ApplicationHarness harness;
     signIn(harness);
-    auto& gateway = harness.addGateway();
+    auto& gateway = harness.addGateway<Gateway>();
     InSequence order;
     EXPECT_CALL(gateway, listExecutions()).WillOnce(Return(recentRuns()));
     EXPECT_CALL(gateway, getExecution("ex-2")).WillOnce(Return(runReply("")));
@@ -279,7 +285,7 @@ TEST(RunLogsFollow, EntriesWrittenBeforeTheFinalStatusAreNotLost) {
     // finished still prints that entry.
     ApplicationHarness harness;
     signIn(harness);
-    auto& gateway = harness.addGateway();
+    auto& gateway = harness.addGateway<Gateway>();
     InSequence order;
     EXPECT_CALL(gateway, listExecutions()).WillOnce(Return(recentRuns()));
     EXPECT_CALL(gateway, getExecution("ex-2")).WillOnce(Return(runReply("RUNNING")));
@@ -337,7 +343,7 @@ TEST(RunReports, PrintsReportsInEveryMode) {
     for (const Case& c : cases) {
         ApplicationHarness harness;
         signIn(harness);
-        auto& gateway = harness.addGateway();
+        auto& gateway = harness.addGateway<Gateway>();
         EXPECT_CALL(gateway, listExecutions()).WillOnce(Return(recentRuns()));
         EXPECT_CALL(gateway, getExecutionTestReports("ex-1")).WillOnce(Return(reply));
         const auto result = harness.run(with({"run", "reports", "ex-1"}, c.extra));
@@ -359,7 +365,7 @@ TEST(RunCancel, StopsTheRunWithoutConfirmation) {
     for (const Case& c : cases) {
         ApplicationHarness harness;
         signIn(harness);
-        auto& gateway = harness.addGateway();
+        auto& gateway = harness.addGateway<Gateway>();
         EXPECT_CALL(gateway, listExecutions()).WillOnce(Return(recentRuns()));
         EXPECT_CALL(gateway, stopExecution("ex-2")).Times(1);
         const auto result = harness.run(with({"run", "cancel", "ex-2"}, c.extra));
@@ -372,7 +378,7 @@ TEST(RunCancel, StopsTheRunWithoutConfirmation) {
 TEST(RunCancel, ConflictFromTheServiceIsReported) {
     ApplicationHarness harness;
     signIn(harness);
-    auto& gateway = harness.addGateway();
+    auto& gateway = harness.addGateway<Gateway>();
     EXPECT_CALL(gateway, listExecutions()).WillOnce(Return(recentRuns()));
     EXPECT_CALL(gateway, stopExecution("ex-1"))
         .WillOnce(Throw(ApiError("run has already finished", 409, "{}")));
@@ -390,9 +396,9 @@ TEST(RunSelection, WorkspaceOptionChoosesTheWorkspaceFirst) {
     acme.id = "ws-acme";
     acme.slug = "acme";
     acme.name = "Acme";
-    EXPECT_CALL(harness.addGateway(), listWorkspaces())
+    EXPECT_CALL(harness.addGateway<Gateway>(), listWorkspaces())
         .WillOnce(Return(records::ApiResult<std::vector<records::Workspace>>{{acme}, "[]"}));
-    auto& gateway = harness.addGateway();
+    auto& gateway = harness.addGateway<Gateway>();
     EXPECT_CALL(gateway, listExecutions()).WillOnce(Return(recentRuns()));
     EXPECT_CALL(gateway, getExecution("ex-2")).WillOnce(Return(runReply("RUNNING")));
     const auto result = harness.run({"run", "show", "ex-2", "--workspace", "acme", "--quiet"});

@@ -5,10 +5,17 @@
 
 #include <gtest/gtest.h>
 
-#include "application/support/mock_velmora_gateway.hpp"
+#include "application/support/mock_gateways.hpp"
+#include "application/support/mock_group_gateway.hpp"
+#include "application/support/mock_pipeline_gateway.hpp"
+#include "application/support/mock_project_gateway.hpp"
+#include "application/support/mock_workspace_gateway.hpp"
 
 namespace velmora::velm::application {
 namespace {
+
+using Gateway = testing::MockGateways<testing::MockWorkspaceGateway, testing::MockProjectGateway,
+                                      testing::MockPipelineGateway, testing::MockGroupGateway>;
 
 using ::testing::Return;
 
@@ -109,7 +116,7 @@ TEST(SelectOne, RunsAreNamedByIdentifierAndAnEmptySelectorMatchesAll) {
 }
 
 TEST(TypedSelectors, ListAndSelectWithTheirLabels) {
-    testing::MockVelmoraGateway gateway;
+    Gateway gateway;
     auto organization = withId<records::Organization>("o-1", "Acme");
     organization.slug = "acme";
     EXPECT_CALL(gateway, listOrganizations())

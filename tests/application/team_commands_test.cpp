@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "application/support/application_harness.hpp"
+#include "application/support/mock_workspace_gateway.hpp"
 
 namespace velmora::velm::application {
 namespace {
@@ -11,7 +12,7 @@ namespace {
 using ::testing::_;
 using testing::ApplicationHarness;
 using ::testing::InSequence;
-using testing::MockVelmoraGateway;
+using Gateway = testing::MockGateways<testing::MockWorkspaceGateway>;
 using ::testing::Return;
 using testing::signIn;
 
@@ -37,9 +38,9 @@ records::ApiResult<std::vector<records::TeamMember>> members() {
 
 /// A signed-in harness whose gateway expects the organization listing and, unless the command
 /// is a team list or create, the team listing of org-1 first.
-MockVelmoraGateway& teamGateway(ApplicationHarness& harness, bool listsTeams = true) {
+Gateway& teamGateway(ApplicationHarness& harness, bool listsTeams = true) {
     signIn(harness);
-    MockVelmoraGateway& gateway = harness.addGateway();
+    Gateway& gateway = harness.addGateway<Gateway>();
     EXPECT_CALL(gateway, listOrganizations()).WillOnce(Return(organizations()));
     if (listsTeams) {
         EXPECT_CALL(gateway, listTeams("org-1")).WillOnce(Return(teams()));
@@ -80,7 +81,7 @@ TEST(TeamList, ListsTheOrganizationsTeams) {
 TEST(TeamShow, ListsOrganizationsAndTeamsThenGetsTheTeam) {
     ApplicationHarness harness;
     signIn(harness);
-    MockVelmoraGateway& gateway = harness.addGateway();
+    Gateway& gateway = harness.addGateway<Gateway>();
     {
         InSequence order;
         EXPECT_CALL(gateway, listOrganizations()).WillOnce(Return(organizations()));
@@ -95,7 +96,7 @@ TEST(TeamShow, ListsOrganizationsAndTeamsThenGetsTheTeam) {
 TEST(TeamCommands, SelectorFailures) {
     ApplicationHarness unknownOrganization;
     signIn(unknownOrganization);
-    EXPECT_CALL(unknownOrganization.addGateway(), listOrganizations())
+    EXPECT_CALL(unknownOrganization.addGateway<Gateway>(), listOrganizations())
         .WillOnce(Return(organizations()));
     const auto noOrganization =
         unknownOrganization.run({"team", "list", "--organization", "Globex"});
@@ -108,7 +109,7 @@ TEST(TeamCommands, SelectorFailures) {
               "team not found: Mobile");
 
     ApplicationHarness unknownMember;
-    MockVelmoraGateway& gateway = teamGateway(unknownMember);
+    Gateway& gateway = teamGateway(unknownMember);
     EXPECT_CALL(gateway, listTeamMembers("org-1", "team-1")).WillOnce(Return(members()));
     const auto noMember = unknownMember.run(
         {"team", "member", "remove", "core", "bob@example.com", "--organization", "acme", "--yes"});
@@ -122,7 +123,7 @@ TEST(TeamCreate, SendsTheOrganizationAndTheSlugOnlyWhenGiven) {
     EXPECT_EQ(harness.run({"team", "create", "Core", "--organization", "acme", "--quiet"}).out,
               "team-1\n");
 
-    MockVelmoraGateway& second = harness.addGateway();
+    Gateway& second = harness.addGateway<Gateway>();
     EXPECT_CALL(second, listOrganizations()).WillOnce(Return(organizations()));
     EXPECT_CALL(second, createTeam("org-1", "Core", "core")).WillOnce(Return(core()));
     EXPECT_EQ(harness
@@ -216,7 +217,7 @@ TEST(TeamMemberRemove, ConfirmationDecidesWhatHappens) {
     };
     for (const auto& c : cases) {
         ApplicationHarness harness;
-        MockVelmoraGateway& gateway = teamGateway(harness);
+        Gateway& gateway = teamGateway(harness);
         EXPECT_CALL(gateway, listTeamMembers("org-1", "team-1")).WillOnce(Return(members()));
         EXPECT_CALL(gateway, removeTeamMember(_, _, _)).Times(0);
         if (c.removed) {
@@ -236,7 +237,7 @@ TEST(TeamMemberRemove, ConfirmationDecidesWhatHappens) {
 TEST(TeamMemberRemove, MemberMayBeNamedByHandleOrId) {
     for (const std::string_view selector : {"grace", "u-2", "Grace Hopper"}) {
         ApplicationHarness harness;
-        MockVelmoraGateway& gateway = teamGateway(harness);
+        Gateway& gateway = teamGateway(harness);
         EXPECT_CALL(gateway, listTeamMembers("org-1", "team-1")).WillOnce(Return(members()));
         EXPECT_CALL(gateway, removeTeamMember("org-1", "team-1", "u-2"));
         const auto result = harness.run(

@@ -4,12 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "application/support/application_harness.hpp"
+#include "application/support/mock_workspace_gateway.hpp"
 
 namespace velmora::velm::application {
 namespace {
 
 using testing::ApplicationHarness;
-using testing::MockVelmoraGateway;
+using Gateway = testing::MockGateways<testing::MockWorkspaceGateway>;
 using ::testing::Return;
 using testing::signIn;
 using ::testing::Throw;
@@ -40,7 +41,8 @@ TEST(WorkspaceList, PrintsEveryModeWithoutSendingTheActiveWorkspace) {
     for (const auto& c : cases) {
         ApplicationHarness harness;
         signIn(harness, "ws-2");
-        EXPECT_CALL(harness.addGateway(), listWorkspaces()).WillOnce(Return(twoWorkspaces()));
+        EXPECT_CALL(harness.addGateway<Gateway>(), listWorkspaces())
+            .WillOnce(Return(twoWorkspaces()));
         std::vector<std::string_view> arguments = {"workspace", "list"};
         arguments.insert(arguments.end(), c.extra.begin(), c.extra.end());
         const auto result = harness.run(arguments);
@@ -89,7 +91,7 @@ TEST(WorkspaceCreate, SendsTheSlugOnlyWhenGiven) {
     for (const auto& c : cases) {
         ApplicationHarness harness;
         signIn(harness, std::nullopt);
-        EXPECT_CALL(harness.addGateway(), createWorkspace("demo", c.slug))
+        EXPECT_CALL(harness.addGateway<Gateway>(), createWorkspace("demo", c.slug))
             .WillOnce(Return(records::ApiResult<records::Workspace>{
                 {"ws-9", "demo", "demo-1", false, "OWNER"}, created}));
         const auto result = harness.run(c.arguments);
@@ -117,7 +119,8 @@ TEST(WorkspaceUse, StoresTheWorkspaceAndPrintsTheBuiltObject) {
     for (const auto& c : cases) {
         ApplicationHarness harness;
         signIn(harness, "ws-1");
-        EXPECT_CALL(harness.addGateway(), listWorkspaces()).WillOnce(Return(twoWorkspaces()));
+        EXPECT_CALL(harness.addGateway<Gateway>(), listWorkspaces())
+            .WillOnce(Return(twoWorkspaces()));
         const auto result = harness.run(c.arguments);
         EXPECT_EQ(result.status, 0) << c.name << result.failure;
         EXPECT_EQ(result.out, c.expected) << c.name;
@@ -128,7 +131,7 @@ TEST(WorkspaceUse, StoresTheWorkspaceAndPrintsTheBuiltObject) {
 TEST(WorkspaceUse, FailuresLeaveTheProfileUnchanged) {
     ApplicationHarness harness;
     signIn(harness, "ws-1");
-    EXPECT_CALL(harness.addGateway(), listWorkspaces()).WillOnce(Return(twoWorkspaces()));
+    EXPECT_CALL(harness.addGateway<Gateway>(), listWorkspaces()).WillOnce(Return(twoWorkspaces()));
     const auto unknown = harness.run({"workspace", "use", "ACME"});
     EXPECT_EQ(unknown.failureKind, "invalid_argument");
     EXPECT_EQ(unknown.failure, "workspace not found: ACME");
@@ -136,7 +139,7 @@ TEST(WorkspaceUse, FailuresLeaveTheProfileUnchanged) {
 
     ApplicationHarness ambiguous;
     signIn(ambiguous, std::nullopt);
-    EXPECT_CALL(ambiguous.addGateway(), listWorkspaces())
+    EXPECT_CALL(ambiguous.addGateway<Gateway>(), listWorkspaces())
         .WillOnce(Return(records::ApiResult<std::vector<records::Workspace>>{
             {{"ws-1", "Acme", "acme", false, "OWNER"}, {"ws-2", "Other", "Acme", false, "OWNER"}},
             "[]"}));
@@ -147,7 +150,7 @@ TEST(WorkspaceUse, FailuresLeaveTheProfileUnchanged) {
     // A token from the environment lets a profile that was never stored reach the service.
     ApplicationHarness unsaved;
     testing::ScopedEnvironment token("VELMORA_ACCESS_TOKEN", "tok-env");
-    EXPECT_CALL(unsaved.addGateway(), listWorkspaces()).WillOnce(Return(twoWorkspaces()));
+    EXPECT_CALL(unsaved.addGateway<Gateway>(), listWorkspaces()).WillOnce(Return(twoWorkspaces()));
     const auto missing = unsaved.run({"workspace", "use", "acme", "--profile", "ci"});
     EXPECT_EQ(missing.failureKind, "invalid_argument");
     EXPECT_EQ(missing.failure, "profile not found: ci");
@@ -157,15 +160,15 @@ TEST(WorkspaceUse, FailuresLeaveTheProfileUnchanged) {
 TEST(WorkspaceCurrent, ShowsTheSessionWorkspace) {
     ApplicationHarness harness;
     signIn(harness, "ws-1");
-    EXPECT_CALL(harness.addGateway(), listWorkspaces()).WillOnce(Return(twoWorkspaces()));
+    EXPECT_CALL(harness.addGateway<Gateway>(), listWorkspaces()).WillOnce(Return(twoWorkspaces()));
     const auto fromProfile = harness.run({"workspace", "current", "--output", "json"});
     EXPECT_EQ(fromProfile.out,
               R"({"id":"ws-1","name":"Acme","personal":false,"role":"OWNER","slug":"acme"})"
               "\n");
 
     // --workspace is resolved by the session with one listing, then shown after a second one.
-    MockVelmoraGateway& session = harness.addGateway();
-    MockVelmoraGateway& command = harness.addGateway();
+    Gateway& session = harness.addGateway<Gateway>();
+    Gateway& command = harness.addGateway<Gateway>();
     EXPECT_CALL(session, listWorkspaces()).WillOnce(Return(twoWorkspaces()));
     EXPECT_CALL(command, listWorkspaces()).WillOnce(Return(twoWorkspaces()));
     const auto overridden = harness.run({"workspace", "current", "--workspace", "Ada"});
@@ -177,21 +180,21 @@ TEST(WorkspaceCurrent, ShowsTheSessionWorkspace) {
 TEST(WorkspaceCurrent, FailsWithoutAVisibleWorkspace) {
     ApplicationHarness none;
     signIn(none, std::nullopt);
-    none.addGateway();
+    none.addGateway<Gateway>();
     const auto result = none.run({"workspace", "current"});
     EXPECT_EQ(result.failureKind, "invalid_argument");
     EXPECT_EQ(result.failure, "no active workspace; run 'velm workspace use <id|slug>'");
 
     ApplicationHarness stale;
     signIn(stale, "ws-gone");
-    EXPECT_CALL(stale.addGateway(), listWorkspaces()).WillOnce(Return(twoWorkspaces()));
+    EXPECT_CALL(stale.addGateway<Gateway>(), listWorkspaces()).WillOnce(Return(twoWorkspaces()));
     EXPECT_EQ(stale.run({"workspace", "current"}).failure, "workspace not found: ws-gone");
 }
 
 TEST(WorkspaceRename, RenamesTheSelectedWorkspace) {
     ApplicationHarness harness;
     signIn(harness, std::nullopt);
-    MockVelmoraGateway& gateway = harness.addGateway();
+    Gateway& gateway = harness.addGateway<Gateway>();
     EXPECT_CALL(gateway, listWorkspaces()).WillOnce(Return(twoWorkspaces()));
     EXPECT_CALL(gateway, renameWorkspace("ws-1", "Acme Corp"))
         .WillOnce(Return(records::ApiResult<records::Workspace>{
@@ -203,7 +206,7 @@ TEST(WorkspaceRename, RenamesTheSelectedWorkspace) {
               "ws-1  Acme Corp  acme  OWNER  \n");
 
     // A failed listing ends the command before anything is renamed.
-    EXPECT_CALL(harness.addGateway(), listWorkspaces())
+    EXPECT_CALL(harness.addGateway<Gateway>(), listWorkspaces())
         .WillOnce(Throw(ApiError("Forbidden", 403, "{}")));
     const auto refused = harness.run({"workspace", "rename", "acme", "X"});
     EXPECT_EQ(refused.failureKind, "api");

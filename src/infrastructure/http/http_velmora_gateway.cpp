@@ -1,44 +1,23 @@
 #include "infrastructure/http/http_velmora_gateway.hpp"
 
-#include <stdexcept>
 #include <utility>
 
-#include "application/port/api_error.hpp"
-#include "infrastructure/http/reply_decoding.hpp"
+#include "infrastructure/http/http_gateway_families.hpp"
 
 namespace velmora::velm::infrastructure::http {
 
 HttpVelmoraGateway::HttpVelmoraGateway(std::unique_ptr<port::HttpTransport> transport)
-    : transport_(std::move(transport)) {
-    if (!transport_) {
-        throw std::invalid_argument("HTTP transport is required");
-    }
-}
+    : calls_(std::move(transport)),
+      auth_(makeHttpAuthGateway(calls_)),
+      workspaces_(makeHttpWorkspaceGateway(calls_)),
+      access_(makeHttpAccessGateway(calls_)),
+      projects_(makeHttpProjectGateway(calls_)),
+      registries_(makeHttpRegistryGateway(calls_)),
+      pipelines_(makeHttpPipelineGateway(calls_)),
+      groups_(makeHttpGroupGateway(calls_)),
+      deployment_(makeHttpDeploymentGateway(calls_)),
+      runs_(makeHttpRunGateway(calls_)) {}
 
-port::HttpTransportResponse HttpVelmoraGateway::executeRequest(
-    port::HttpMethod method, const std::string& path, const std::string& body,
-    std::map<std::string, std::string> headers) {
-    headers.try_emplace("Accept", "application/json");
-    if (!body.empty()) {
-        headers.try_emplace("Content-Type", "application/json");
-    }
-    port::HttpTransportResponse response = transport_->send(port::HttpTransportRequest{
-        .method = method, .path = path, .headers = std::move(headers), .body = body});
-
-    // A local timeout is never a success, whatever status the transport put on it, and its body
-    // is the library's own text rather than the service's.
-    if (response.timedOut) {
-        throw application::ApiError(
-            port::withFailure("Velmora API returned HTTP " + std::to_string(response.statusCode),
-                              response),
-            response.statusCode, response.body);
-    }
-    if (response.statusCode < 200 || response.statusCode > 299) {
-        throw application::ApiError(
-            port::withFailure(failedReplyMessage(response.statusCode, response.body), response),
-            response.statusCode, response.body);
-    }
-    return response;
-}
+HttpVelmoraGateway::~HttpVelmoraGateway() = default;
 
 }  // namespace velmora::velm::infrastructure::http

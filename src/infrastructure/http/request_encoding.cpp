@@ -41,14 +41,6 @@ std::string encodePathSegment(std::string_view identifier) {
     return encodeComponent(identifier);
 }
 
-void requireIdentifiers(std::initializer_list<std::string_view> identifiers) {
-    for (const std::string_view identifier : identifiers) {
-        if (identifier.empty()) {
-            throw std::invalid_argument("Velmora resource identifier cannot be empty");
-        }
-    }
-}
-
 std::string buildQuery(std::initializer_list<std::pair<std::string_view, std::string_view>> pairs) {
     std::string query;
     for (const auto& [key, value] : pairs) {

@@ -17,9 +17,6 @@ std::string encodeComponent(std::string_view text);
 /// left as it is, a proxy or server would resolve it and address a different resource.
 std::string encodePathSegment(std::string_view identifier);
 
-/// Raises "Velmora resource identifier cannot be empty" when any identifier is empty.
-void requireIdentifiers(std::initializer_list<std::string_view> identifiers);
-
 /// A query string "?k=v&k=v" with every value encoded; keys are written literally.
 std::string buildQuery(std::initializer_list<std::pair<std::string_view, std::string_view>> pairs);
 

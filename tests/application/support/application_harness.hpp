@@ -17,11 +17,13 @@
 #include "application/profile_service.hpp"
 #include "application/support/fake_http_transport.hpp"
 #include "application/support/in_memory_stores.hpp"
-#include "application/support/mock_velmora_gateway.hpp"
+#include "application/support/mock_gateways.hpp"
 #include "cli/command_line.hpp"
 #include "cli/completion_script.hpp"
 #include "cli/help_text.hpp"
 #include "infrastructure/config/replacing_file_writer.hpp"
+#include "records/api_result.hpp"
+#include "records/auth.hpp"
 #include "support/scoped_environment.hpp"
 
 namespace velmora::velm::application::testing {
@@ -67,7 +69,7 @@ class ApplicationHarness {
     application::ProfileService profileService{profiles, credentials};
     infrastructure::config::ReplacingFileWriter fileWriter;
 
-    std::deque<std::unique_ptr<::testing::StrictMock<MockVelmoraGateway>>> pendingGateways;
+    std::deque<std::unique_ptr<port::VelmoraGateway>> pendingGateways;
     std::vector<config::ClientConfig> gatewayConfigs;
     /// What the transports the application asks for answer; a stub left unused fails the test.
     std::shared_ptr<FakeHttpTransport::Script> transportScript =
@@ -80,10 +82,14 @@ class ApplicationHarness {
     std::shared_ptr<RecordingBrowserOpener> browser = std::make_shared<RecordingBrowserOpener>();
     bool withBrowser = true;
 
-    /// The next gateway the factory hands out; set expectations on it before running.
-    MockVelmoraGateway& addGateway() {
-        pendingGateways.push_back(std::make_unique<::testing::StrictMock<MockVelmoraGateway>>());
-        return *pendingGateways.back();
+    /// The next gateway the factory hands out, a MockGateways of the families the command may
+    /// use; set expectations on it before running.
+    template <typename Gateways>
+    Gateways& addGateway() {
+        auto gateways = std::make_unique<Gateways>();
+        Gateways& added = *gateways;
+        pendingGateways.push_back(std::move(gateways));
+        return added;
     }
 
     void addProfile(std::string name, std::string serverUrl,

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "infrastructure/http/http_gateway_families.hpp"
 #include "infrastructure/http/http_velmora_gateway.hpp"
 #include "recording_transport.hpp"
 

@@ -28,49 +28,52 @@ records::DeploymentTargetDraft draftWithConfiguration(std::string configuration)
 }
 
 const RefusalCase kRefusals[] = {
-    {"login without token", [](auto& g) { g.login("a@b.c", "pw"); }, R"({"id":"u1"})",
+    {"login without token", [](auto& g) { g.auth().login("a@b.c", "pw"); }, R"({"id":"u1"})",
      "Velmora login response did not contain an access token"},
-    {"login with null token", [](auto& g) { g.login("a@b.c", "pw"); },
+    {"login with null token", [](auto& g) { g.auth().login("a@b.c", "pw"); },
      R"({"id":"u1","velmora-token":null})",
      "Velmora login response did not contain an access token"},
     {"signup with empty token",
      [](auto& g) {
-         g.signup({"A", "a@b.c", "a", "pw"});
+         g.auth().signup({"A", "a@b.c", "a", "pw"});
      },
      R"({"velmora-token":""})", "Velmora signup response did not contain an access token"},
     {"poll finished without token",
      [](auto& g) {
-         g.pollBrowserLogin({"c", "v", "s"});
+         g.auth().pollBrowserLogin({"c", "v", "s"});
      },
      R"({"status":"complete","id":"u1"})",
      "Velmora browser login response did not contain an access token"},
-    {"challenge without expiry", [](auto& g) { g.requestBrowserLogin("s", "c"); },
+    {"challenge without expiry", [](auto& g) { g.auth().requestBrowserLogin("s", "c"); },
      R"({"authorizationCode":"c","state":"s"})", "Velmora browser login response was incomplete"},
-    {"challenge without code", [](auto& g) { g.requestBrowserLogin("s", "c"); },
+    {"challenge without code", [](auto& g) { g.auth().requestBrowserLogin("s", "c"); },
      R"({"state":"s","expiresInSeconds":60})", "Velmora browser login response was incomplete"},
-    {"challenge without state", [](auto& g) { g.requestBrowserLogin("s", "c"); },
+    {"challenge without state", [](auto& g) { g.auth().requestBrowserLogin("s", "c"); },
      R"({"authorizationCode":"c","expiresInSeconds":60})",
      "Velmora browser login response was incomplete"},
-    {"challenge with zero interval", [](auto& g) { g.requestBrowserLogin("s", "c"); },
+    {"challenge with zero interval", [](auto& g) { g.auth().requestBrowserLogin("s", "c"); },
      R"({"authorizationCode":"c","state":"s","expiresInSeconds":60,"pollIntervalSeconds":0})",
      "Velmora browser login response was incomplete"},
-    {"challenge with negative expiry", [](auto& g) { g.requestBrowserLogin("s", "c"); },
+    {"challenge with negative expiry", [](auto& g) { g.auth().requestBrowserLogin("s", "c"); },
      R"({"authorizationCode":"c","state":"s","expiresInSeconds":-5})",
      "Velmora browser login response was incomplete"},
-    {"registry update without settings", [](auto& g) { g.updateRegistry("", {}); }, "",
+    {"registry update without settings", [](auto& g) { g.registries().updateRegistry("", {}); }, "",
      "A Registry update must change at least one setting"},
-    {"registry cleanup keeping none", [](auto& g) { g.cleanupRegistry("", 0, true); }, "",
-     "A Registry cleanup must keep at least one image"},
-    {"registry cleanup keeping negative", [](auto& g) { g.cleanupRegistry("p1", -3, false); }, "",
+    {"registry cleanup keeping none", [](auto& g) { g.registries().cleanupRegistry("", 0, true); },
+     "", "A Registry cleanup must keep at least one image"},
+    {"registry cleanup keeping negative",
+     [](auto& g) { g.registries().cleanupRegistry("p1", -3, false); }, "",
      "A Registry cleanup must keep at least one image"},
     {"target configuration array",
-     [](auto& g) { g.createDeploymentTarget(draftWithConfiguration("[1,2]")); }, "",
+     [](auto& g) { g.deployment().createDeploymentTarget(draftWithConfiguration("[1,2]")); }, "",
      "deployment target configuration must be a JSON object"},
     {"target configuration not JSON",
-     [](auto& g) { g.updateDeploymentTarget("t1", 2, draftWithConfiguration("{oops")); }, "",
-     "deployment target configuration must be a JSON object"},
+     [](auto& g) {
+         g.deployment().updateDeploymentTarget("t1", 2, draftWithConfiguration("{oops"));
+     },
+     "", "deployment target configuration must be a JSON object"},
     {"target configuration empty",
-     [](auto& g) { g.createDeploymentTarget(draftWithConfiguration("")); }, "",
+     [](auto& g) { g.deployment().createDeploymentTarget(draftWithConfiguration("")); }, "",
      "deployment target configuration must be a JSON object"},
 };
 
@@ -94,27 +97,27 @@ TEST_F(GatewayTest, ChecksRefuseBadArgumentsAndIncompleteReplies) {
 TEST_F(GatewayTest, SignInTakesUserFromTopLevelAndTokenFromBody) {
     script->reply(200,
                   R"({"id":7,"name":"Ann","email":"a@b.c","handle":"ann","velmora-token":"t0k"})");
-    const auto session = gateway.login("a@b.c", "pw").value;
+    const auto session = gateway.auth().login("a@b.c", "pw").value;
     EXPECT_EQ(session.user, (records::User{"7", "Ann", "a@b.c", "ann"}));
     EXPECT_EQ(session.accessToken, "t0k");
 }
 
 TEST_F(GatewayTest, BrowserLoginChallengeDefaultsPollIntervalToOneSecond) {
     script->reply(200, R"({"authorizationCode":"c","state":"s","expiresInSeconds":300})");
-    const auto challenge = gateway.requestBrowserLogin("s", "x").value;
+    const auto challenge = gateway.auth().requestBrowserLogin("s", "x").value;
     EXPECT_EQ(challenge.expiresInSeconds, 300);
     EXPECT_EQ(challenge.pollIntervalSeconds, 1);
 }
 
 TEST_F(GatewayTest, PendingBrowserLoginNeedsNoToken) {
     script->reply(200, R"({"status":"pending"})");
-    const auto poll = gateway.pollBrowserLogin({"c", "v", "s"});
+    const auto poll = gateway.auth().pollBrowserLogin({"c", "v", "s"});
     EXPECT_TRUE(poll.value.pending);
     EXPECT_FALSE(poll.value.session.has_value());
     EXPECT_EQ(poll.rawJson, R"({"status":"pending"})");
 
     script->reply(200, R"({"status":"done","id":"u1","velmora-token":"tok"})");
-    const auto done = gateway.pollBrowserLogin({"c", "v", "s"}).value;
+    const auto done = gateway.auth().pollBrowserLogin({"c", "v", "s"}).value;
     EXPECT_FALSE(done.pending);
     ASSERT_TRUE(done.session.has_value());
     EXPECT_EQ(done.session->accessToken, "tok");
@@ -137,30 +140,33 @@ const std::string kSecrets =
     R"({"id":"sg1","secrets":[{"id":"s1","name":"A","configured":true},{"id":"s2","name":"B","configured":true},{"id":"s3","name":"A","configured":false}]})";
 
 const ReadModifyWriteCase kReadModifyWrites[] = {
-    {"setVariable existing twice", [](auto& g) { return g.setVariable("vg1", "A", "new").rawJson; },
-     kVariables, "/api/variable-groups/vg1", "/api/variable-groups/vg1/variables",
-     R"({"variables":[{"id":"v1","name":"A","value":"new"},{"id":"2","name":"B","value":"2"},{"id":"v3","name":"A","value":"new"}]})"},
-    {"setVariable new", [](auto& g) { return g.setVariable("vg1", "C", "ä").rawJson; }, kVariables,
+    {"setVariable existing twice",
+     [](auto& g) { return g.groups().setVariable("vg1", "A", "new").rawJson; }, kVariables,
      "/api/variable-groups/vg1", "/api/variable-groups/vg1/variables",
+     R"({"variables":[{"id":"v1","name":"A","value":"new"},{"id":"2","name":"B","value":"2"},{"id":"v3","name":"A","value":"new"}]})"},
+    {"setVariable new", [](auto& g) { return g.groups().setVariable("vg1", "C", "ä").rawJson; },
+     kVariables, "/api/variable-groups/vg1", "/api/variable-groups/vg1/variables",
      R"({"variables":[{"id":"v1","name":"A","value":"1"},{"id":"2","name":"B","value":"2"},{"id":"v3","name":"A","value":"3"},{"id":null,"name":"C","value":"ä"}]})"},
-    {"setVariable into empty group", [](auto& g) { return g.setVariable("vg1", "A", "").rawJson; },
-     R"({"id":"vg1"})", "/api/variable-groups/vg1", "/api/variable-groups/vg1/variables",
+    {"setVariable into empty group",
+     [](auto& g) { return g.groups().setVariable("vg1", "A", "").rawJson; }, R"({"id":"vg1"})",
+     "/api/variable-groups/vg1", "/api/variable-groups/vg1/variables",
      R"({"variables":[{"id":null,"name":"A","value":""}]})"},
     {"unsetVariable removes every match",
-     [](auto& g) { return g.unsetVariable("vg1", "A").rawJson; }, kVariables,
+     [](auto& g) { return g.groups().unsetVariable("vg1", "A").rawJson; }, kVariables,
      "/api/variable-groups/vg1", "/api/variable-groups/vg1/variables",
      R"({"variables":[{"id":"2","name":"B","value":"2"}]})"},
-    {"unsetVariable last one", [](auto& g) { return g.unsetVariable("vg 1", "B").rawJson; },
+    {"unsetVariable last one",
+     [](auto& g) { return g.groups().unsetVariable("vg 1", "B").rawJson; },
      R"({"variables":[{"id":"v","name":"B","value":"2"}]})", "/api/variable-groups/vg%201",
      "/api/variable-groups/vg%201/variables", R"({"variables":[]})"},
     {"setSecret existing keeps the others' values",
-     [](auto& g) { return g.setSecret("sg1", "A", "s3cr3t").rawJson; }, kSecrets,
+     [](auto& g) { return g.groups().setSecret("sg1", "A", "s3cr3t").rawJson; }, kSecrets,
      "/api/secret-groups/sg1", "/api/secret-groups/sg1/secrets",
      R"({"secrets":[{"id":"s1","name":"A","value":"s3cr3t"},{"id":"s2","name":"B","value":null},{"id":"s3","name":"A","value":"s3cr3t"}]})"},
-    {"setSecret new", [](auto& g) { return g.setSecret("sg1", "C", "x").rawJson; }, kSecrets,
-     "/api/secret-groups/sg1", "/api/secret-groups/sg1/secrets",
+    {"setSecret new", [](auto& g) { return g.groups().setSecret("sg1", "C", "x").rawJson; },
+     kSecrets, "/api/secret-groups/sg1", "/api/secret-groups/sg1/secrets",
      R"({"secrets":[{"id":"s1","name":"A","value":null},{"id":"s2","name":"B","value":null},{"id":"s3","name":"A","value":null},{"id":null,"name":"C","value":"x"}]})"},
-    {"unsetSecret", [](auto& g) { return g.unsetSecret("sg1", "B").rawJson; }, kSecrets,
+    {"unsetSecret", [](auto& g) { return g.groups().unsetSecret("sg1", "B").rawJson; }, kSecrets,
      "/api/secret-groups/sg1", "/api/secret-groups/sg1/secrets",
      R"({"secrets":[{"id":"s1","name":"A","value":null},{"id":"s3","name":"A","value":null}]})"},
 };
@@ -191,9 +197,10 @@ TEST_F(GatewayTest, UnsetOfAnAbsentNameOnlyReads) {
         std::string group;
         std::string message;
     } cases[] = {
-        {[](auto& g) { g.unsetVariable("vg1", "Z"); }, kVariables,
+        {[](auto& g) { g.groups().unsetVariable("vg1", "Z"); }, kVariables,
          "variable not found in group: Z"},
-        {[](auto& g) { g.unsetSecret("sg1", "a"); }, kSecrets, "secret not found in group: a"},
+        {[](auto& g) { g.groups().unsetSecret("sg1", "a"); }, kSecrets,
+         "secret not found in group: a"},
     };
     for (const auto& unset : cases) {
         SCOPED_TRACE(unset.message);
@@ -211,7 +218,7 @@ TEST_F(GatewayTest, UnsetOfAnAbsentNameOnlyReads) {
 
 TEST_F(GatewayTest, FailedReadStopsReadModifyWrite) {
     script->reply(404, R"({"message":"group not found"})");
-    EXPECT_THROW(gateway.setSecret("sg1", "A", "v"), application::ApiError);
+    EXPECT_THROW(gateway.groups().setSecret("sg1", "A", "v"), application::ApiError);
     EXPECT_EQ(script->requests.size(), 1u);
 }
 

@@ -49,14 +49,14 @@ TEST_F(GatewayTest, HostileIdentifiersStayInsideTheirSegment) {
         SCOPED_TRACE(c.id);
         script->requests.clear();
         script->reply(200, "{}");
-        gateway.getProject(c.id);
+        gateway.projects().getProject(c.id);
         EXPECT_EQ(script->requests.at(0).path, c.path);
     }
 }
 
 TEST_F(GatewayTest, HostileQueryValuesStayInsideTheirValue) {
     script->reply(200, "{}");
-    gateway.getAuthorizationDecision("a&resourceType=x", "project#", "../1 2");
+    gateway.access().getAuthorizationDecision("a&resourceType=x", "project#", "../1 2");
     EXPECT_EQ(script->requests.at(0).path,
               "/api/authorization/decision?permission=a%26resourceType%3Dx&resourceType=project%23"
               "&resourceId=..%2F1%202");
@@ -64,13 +64,13 @@ TEST_F(GatewayTest, HostileQueryValuesStayInsideTheirValue) {
 
 TEST_F(GatewayTest, BodiesAreCompactSortedAndUtf8) {
     script->reply(200, "{}");
-    gateway.createTeam("o1", "Équipe \"1\"\n", "");
+    gateway.workspaces().createTeam("o1", "Équipe \"1\"\n", "");
     EXPECT_EQ(script->requests.at(0).body, "{\"name\":\"Équipe \\\"1\\\"\\n\",\"slug\":null}");
 }
 
 TEST_F(GatewayTest, InvalidUtf8InABodyFailsBeforeSendingAndDoesNotQuoteIt) {
     try {
-        gateway.login("a@b.c", "pass\xffword");
+        gateway.auth().login("a@b.c", "pass\xffword");
         ADD_FAILURE() << "no error raised";
     } catch (const std::invalid_argument& error) {
         EXPECT_STREQ(error.what(), "request text is not valid UTF-8");

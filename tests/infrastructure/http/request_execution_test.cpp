@@ -27,10 +27,25 @@ TEST(HttpVelmoraGatewayConstruction, RequiresATransport) {
 
 TEST_F(GatewayTest, CallerHeadersWinOverTheDefaults) {
     script->reply(204, "");
-    gateway.executeRequest(HttpMethod::POST, "/x", "{}", {{"Accept", "text/plain"}, {"X-A", "1"}});
+    ServiceCalls calls(std::make_unique<RecordingTransport>(script));
+    calls.execute(HttpMethod::POST, "/x", "{}", {{"Accept", "text/plain"}, {"X-A", "1"}});
     const std::map<std::string, std::string> expected{
         {"Accept", "text/plain"}, {"Content-Type", "application/json"}, {"X-A", "1"}};
     EXPECT_EQ(script->requests.at(0).headers, expected);
+}
+
+TEST_F(GatewayTest, RouteSlotsTakeTheIdentifiersInOrder) {
+    script->reply(204, "");
+    ServiceCalls calls(std::make_unique<RecordingTransport>(script));
+    calls.send({HttpMethod::DELETE, "/a/{}/b/{}"}, {"x/1", ".."}, {}, "?q=1");
+    EXPECT_EQ(script->requests.at(0).path, "/a/x%2F1/b/%2E%2E?q=1");
+}
+
+TEST_F(GatewayTest, RouteSlotsAndIdentifiersMustAgreeInNumber) {
+    ServiceCalls calls(std::make_unique<RecordingTransport>(script));
+    EXPECT_THROW(calls.send({HttpMethod::GET, "/a/{}/b/{}"}, {"1"}), std::logic_error);
+    EXPECT_THROW(calls.send({HttpMethod::GET, "/a/{}"}, {"1", "2"}), std::logic_error);
+    EXPECT_TRUE(script->requests.empty());
 }
 
 struct FailedReplyCase {
@@ -69,7 +84,7 @@ TEST_F(GatewayTest, RepliesOutsideTwoHundredsRaiseApiError) {
         SCOPED_TRACE(std::to_string(reply.status) + " " + reply.body);
         script->reply(reply.status, reply.body);
         try {
-            gateway.getProject("p1");
+            gateway.projects().getProject("p1");
             ADD_FAILURE() << "no error raised";
         } catch (const ApiError& error) {
             EXPECT_STREQ(error.what(), reply.message);
@@ -109,7 +124,7 @@ TEST_F(GatewayTest, LocalTimeoutIsNeverASuccess) {
     timedOut.failure = "no answer within 30 seconds";
     script->replies.push_back(timedOut);
     try {
-        gateway.getCurrentUser();
+        gateway.auth().getCurrentUser();
         ADD_FAILURE() << "no error raised";
     } catch (const ApiError& error) {
         EXPECT_EQ(error.httpStatus(), 408);
@@ -122,7 +137,7 @@ TEST_F(GatewayTest, FailedExchangeNamesItsCauseAfterTheFixedText) {
     failed.failure = "connection refused by 127.0.0.1:8443";
     script->replies.push_back(failed);
     try {
-        gateway.getCurrentUser();
+        gateway.auth().getCurrentUser();
         ADD_FAILURE() << "no error raised";
     } catch (const ApiError& error) {
         EXPECT_EQ(error.httpStatus(), 0);
@@ -171,9 +186,9 @@ TEST_F(GatewayTest, BadSuccessBodiesFailClearly) {
         script->reply(200, reply.body);
         try {
             if (reply.list) {
-                gateway.listProjects();
+                gateway.projects().listProjects();
             } else {
-                gateway.getProject("p1");
+                gateway.projects().getProject("p1");
             }
             ADD_FAILURE() << "no error raised";
         } catch (const std::exception& error) {
@@ -184,15 +199,15 @@ TEST_F(GatewayTest, BadSuccessBodiesFailClearly) {
 
 TEST_F(GatewayTest, NestingWithinTheLimitAndBracketsInTextAreAccepted) {
     script->reply(200, deeplyNested(kMaxReplyNesting - 1));
-    EXPECT_EQ(gateway.getProject("p1").value.id,
+    EXPECT_EQ(gateway.projects().getProject("p1").value.id,
               std::string(kMaxReplyNesting - 1, '[') + std::string(kMaxReplyNesting - 1, ']'));
     script->reply(200, R"({"id":")" + std::string(2000, '[') + R"(\"[{"})");
-    EXPECT_EQ(gateway.getProject("p1").value.id, std::string(2000, '[') + "\"[{");
+    EXPECT_EQ(gateway.projects().getProject("p1").value.id, std::string(2000, '[') + "\"[{");
 }
 
 TEST_F(GatewayTest, EmptySuccessBodyDecodesAsNull) {
     script->reply(200, "");
-    const auto user = gateway.getCurrentUser();
+    const auto user = gateway.auth().getCurrentUser();
     EXPECT_EQ(user.value, records::User{});
     EXPECT_EQ(user.rawJson, "");
 }
@@ -205,7 +220,7 @@ TEST_F(GatewayTest, HugeListsDecodeInOrder) {
     }
     body += "]";
     script->reply(200, body);
-    const auto projects = gateway.listProjects();
+    const auto projects = gateway.projects().listProjects();
     ASSERT_EQ(projects.value.size(), static_cast<std::size_t>(kCount));
     EXPECT_EQ(projects.value.back().id, std::to_string(kCount - 1));
     EXPECT_EQ(projects.rawJson, body);

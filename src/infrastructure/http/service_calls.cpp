@@ -1,0 +1,86 @@
+#include "infrastructure/http/service_calls.hpp"
+
+#include <stdexcept>
+#include <utility>
+
+#include "application/port/api_error.hpp"
+#include "infrastructure/http/reply_decoding.hpp"
+#include "infrastructure/http/request_encoding.hpp"
+
+namespace velmora::velm::infrastructure::http {
+
+namespace {
+
+constexpr std::string_view kSlot = "{}";
+
+void requireIdentifiers(Identifiers identifiers) {
+    for (const std::string_view identifier : identifiers) {
+        if (identifier.empty()) {
+            throw std::invalid_argument("Velmora resource identifier cannot be empty");
+        }
+    }
+}
+
+std::string fillSlots(std::string_view path, Identifiers identifiers) {
+    std::string filled;
+    auto identifier = identifiers.begin();
+    for (std::size_t slot = path.find(kSlot); slot != std::string_view::npos;
+         slot = path.find(kSlot)) {
+        if (identifier == identifiers.end()) {
+            throw std::logic_error("route has more identifier slots than identifiers");
+        }
+        filled.append(path.substr(0, slot));
+        filled += encodePathSegment(*identifier++);
+        path.remove_prefix(slot + kSlot.size());
+    }
+    if (identifier != identifiers.end()) {
+        throw std::logic_error("route has fewer identifier slots than identifiers");
+    }
+    filled.append(path);
+    return filled;
+}
+
+}  // namespace
+
+ServiceCalls::ServiceCalls(std::unique_ptr<port::HttpTransport> transport)
+    : transport_(std::move(transport)) {
+    if (!transport_) {
+        throw std::invalid_argument("HTTP transport is required");
+    }
+}
+
+port::HttpTransportResponse ServiceCalls::send(const Route& route, Identifiers identifiers,
+                                               std::string_view body, std::string_view query) {
+    requireIdentifiers(identifiers);
+    std::string path = fillSlots(route.path, identifiers);
+    path.append(query);
+    return execute(route.method, path, body);
+}
+
+port::HttpTransportResponse ServiceCalls::execute(port::HttpMethod method, const std::string& path,
+                                                  std::string_view body,
+                                                  std::map<std::string, std::string> headers) {
+    headers.try_emplace("Accept", "application/json");
+    if (!body.empty()) {
+        headers.try_emplace("Content-Type", "application/json");
+    }
+    port::HttpTransportResponse response = transport_->send(port::HttpTransportRequest{
+        .method = method, .path = path, .headers = std::move(headers), .body = std::string(body)});
+
+    // A local timeout is never a success, whatever status the transport put on it, and its body
+    // is the library's own text rather than the service's.
+    if (response.timedOut) {
+        throw application::ApiError(
+            port::withFailure("Velmora API returned HTTP " + std::to_string(response.statusCode),
+                              response),
+            response.statusCode, response.body);
+    }
+    if (response.statusCode < 200 || response.statusCode > 299) {
+        throw application::ApiError(
+            port::withFailure(failedReplyMessage(response.statusCode, response.body), response),
+            response.statusCode, response.body);
+    }
+    return response;
+}
+
+}  // namespace velmora::velm::infrastructure::http
