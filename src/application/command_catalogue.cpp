@@ -698,6 +698,22 @@ constexpr bool anyOptionCommandsHaveOnlyOptionalOnes() {
     });
 }
 
+// Whether `id` is one of CommandId's named enumerators. The language cannot ask, but GCC and
+// Clang write a named enumerator's name into a function's signature and any other value as a
+// cast, which is enough to notice an enumerator appended without its row.
+template <CommandId id>
+constexpr bool isNamedCommandId() {
+    constexpr std::string_view signature = __PRETTY_FUNCTION__;
+    constexpr std::size_t value = signature.rfind(" = ");
+    static_assert(value != std::string_view::npos, "unexpected signature format");
+    return signature[value + 3] != '(';
+}
+
+static_assert(isNamedCommandId<static_cast<CommandId>(commandRows.size() - 1)>(),
+              "the last row's identifier must be named");
+static_assert(!isNamedCommandId<static_cast<CommandId>(commandRows.size())>(),
+              "every CommandId needs its row in the catalogue");
+
 // Where each identifier's row sits; everyIdOnce makes every identifier up to the table's size
 // have exactly one.
 constexpr auto rowIndexById = [] {
