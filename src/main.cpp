@@ -25,7 +25,7 @@
 #include "infrastructure/config/file_profile_repository.hpp"
 #include "infrastructure/config/replacing_file_writer.hpp"
 #include "infrastructure/http/http_velmora_gateway.hpp"
-#include "infrastructure/http/zephrin_http_transport.hpp"
+#include "infrastructure/http/service_transport.hpp"
 #include "output/failure_report.hpp"
 
 namespace {
@@ -52,14 +52,12 @@ int runParsedCommand(const application::ParsedCommand& command) {
     application::CliApplication app(application::ApplicationDependencies{
         .transportFactory = [](const velm::config::ClientConfig& config, std::ostream& diagnostics)
             -> std::unique_ptr<application::port::HttpTransport> {
-            return std::make_unique<velm::infrastructure::http::ZephrinHttpTransport>(config,
-                                                                                      diagnostics);
+            return velm::infrastructure::http::makeServiceTransport(config, diagnostics);
         },
         .gatewayFactory = [](const velm::config::ClientConfig& config, std::ostream& diagnostics)
             -> std::unique_ptr<application::port::VelmoraGateway> {
             return std::make_unique<velm::infrastructure::http::HttpVelmoraGateway>(
-                std::make_unique<velm::infrastructure::http::ZephrinHttpTransport>(config,
-                                                                                   diagnostics));
+                velm::infrastructure::http::makeServiceTransport(config, diagnostics));
         },
         .profileService = profileService,
         .fileWriter = fileWriter,

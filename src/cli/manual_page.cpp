@@ -16,7 +16,7 @@ struct Entry {
     std::string_view text;
 };
 
-constexpr std::array<Entry, 12> environment{{
+constexpr std::array<Entry, 13> environment{{
     {"VELMORA_SERVER_URL",
      "Service origin used when neither the profile nor a --server option names one; also "
      "checked whenever it is set, so a malformed value makes every service command fail."},
@@ -50,6 +50,10 @@ constexpr std::array<Entry, 12> environment{{
      "Hosts reached without the proxy, separated by commas: *, names (with their subdomains), "
      "IP addresses and CIDR blocks, each optionally with :port. Loopback is not exempt unless "
      "listed."},
+    {"VELM_MAX_RETRIES",
+     "How many times a GET, HEAD, PUT or DELETE is sent again when the service answers 429 or "
+     "503 with a Retry-After of at most 30 seconds, from 0 (never) to 10. The default is 3. A "
+     "longer wait ends the command at once; a POST or PATCH is never sent twice."},
     {"VELM_DEBUG",
      "Anything but empty or 0 writes a trace of the network exchange to stderr, each line "
      "starting \"velm debug: \"; credentials show as *** and bodies only as sizes."},

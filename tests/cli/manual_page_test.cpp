@@ -73,8 +73,9 @@ TEST(ManualPage, DescribesTheGlobalOptionsEnvironmentFilesAndExitStatuses) {
           ".TP\n\\fB\\-\\-help,\\fR \\fB\\-h\\fR\nShow contextual help.\n",
           ".B VELMORA_SERVER_URL\n", ".B VELMORA_ACCESS_TOKEN\n",
           ".B VELMORA_HTTP_TIMEOUT_SECONDS\n", ".B VELMORA_ALLOW_INSECURE_HTTP\n",
-          ".B VELM_BROWSER\n", ".B VELM_RELEASE_SERVER_URL\n", ".B VELM_DEBUG\n",
-          ".B no_proxy, NO_PROXY\n", ".B credentials.json\n", "mode 0600", ".B 6\n"}) {
+          ".B VELM_BROWSER\n", ".B VELM_RELEASE_SERVER_URL\n", ".B VELM_MAX_RETRIES\n",
+          ".B VELM_DEBUG\n", ".B no_proxy, NO_PROXY\n", ".B credentials.json\n", "mode 0600",
+          ".B 6\n"}) {
         EXPECT_THAT(page, HasSubstr(expected));
     }
 }

@@ -56,4 +56,8 @@ RequestBuilder ZephrinClient::del(const std::string& url) {
     return builder(RequestMethod::DELETE, url);
 }
 
+RequestBuilder ZephrinClient::head(const std::string& url) {
+    return builder(RequestMethod::HEAD, url);
+}
+
 }  // namespace zephrin

@@ -5,7 +5,7 @@
 
 namespace velmora::velm::application::port {
 
-enum class HttpMethod { GET = 0, POST = 1, PUT = 2, PATCH = 3, DELETE = 4 };
+enum class HttpMethod { GET = 0, POST = 1, PUT = 2, PATCH = 3, DELETE = 4, HEAD = 5 };
 
 /// A request relative to the configured service origin; `path` includes any query.
 struct HttpTransportRequest {
@@ -21,6 +21,8 @@ struct HttpTransportRequest {
 struct HttpTransportResponse {
     /// 0 when the exchange itself failed (resolution, connection, TLS, I/O).
     int statusCode = 0;
+    /// The status line's reason phrase, as the server wrote it.
+    std::string reason;
     std::map<std::string, std::string> headers;
     /// Decoded body, exactly as received.
     std::string body;

@@ -58,7 +58,6 @@ void checkRequest(const HttpTransportRequest& request) {
 
 }  // namespace
 
-/// VELM_DEBUG set to anything but empty or "0" asks for the trace.
 bool debugRequested(const EnvironmentLookup& environment) {
     const auto value = environment("VELM_DEBUG");
     return value && !value->empty() && *value != "0";
@@ -151,6 +150,8 @@ struct ZephrinHttpTransport::Impl {
                 return zephrinClient.patch(url);
             case HttpMethod::DELETE:
                 return zephrinClient.del(url);
+            case HttpMethod::HEAD:
+                return zephrinClient.head(url);
         }
         throw std::invalid_argument("unsupported HTTP method");
     }
@@ -192,6 +193,7 @@ HttpTransportResponse ZephrinHttpTransport::send(const HttpTransportRequest& req
         return result;
     }
     result.statusCode = response.statusCode;
+    result.reason = response.statusMessage;
     result.headers = response.headers;
     result.body = response.body();
     result.timedOut = response.outcome == zephrin::Outcome::TimedOut;

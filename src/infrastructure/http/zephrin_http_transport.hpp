@@ -17,6 +17,9 @@ namespace velmora::velm::infrastructure::http {
 /// The client name sent as "User-Agent" with every request.
 inline constexpr const char* kUserAgent = "Velm/" VELM_VERSION;
 
+/// Whether VELM_DEBUG asks for the network trace: set to anything but empty or "0".
+bool debugRequested(const EnvironmentLookup& environment);
+
 /// The library configuration for one invocation: silent, the default TLS context, the
 /// configured timeout, no redirects, the identity and credential headers, and the proxy that
 /// `environment` names for the server's origin; when VELM_DEBUG asks for it, a trace of the

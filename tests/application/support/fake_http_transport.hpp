@@ -57,6 +57,7 @@ class FakeHttpTransport : public port::HttpTransport {
 
 inline port::HttpTransportResponse replyWith(int statusCode, std::string body = {}) {
     return {.statusCode = statusCode,
+            .reason = {},
             .headers = {},
             .body = std::move(body),
             .timedOut = false,
@@ -66,6 +67,7 @@ inline port::HttpTransportResponse replyWith(int statusCode, std::string body = 
 /// What the transport hands back when its own deadline ended the request.
 inline port::HttpTransportResponse localTimeout() {
     return {.statusCode = 408,
+            .reason = {},
             .headers = {},
             .body = "Request timed out after 5000 ms",
             .timedOut = true,

@@ -56,6 +56,7 @@ class ZephrinClient {
     RequestBuilder put(const std::string& url);
     RequestBuilder patch(const std::string& url);
     RequestBuilder del(const std::string& url);
+    RequestBuilder head(const std::string& url);
 
     const std::shared_ptr<ZephrinConfig>& config() const { return config_; }
 
