@@ -294,7 +294,8 @@ cp "$exe" "$stage/"
 cp LICENSE "$stage/LICENSE.txt"
 cp "$openssl_prefix/licenses/OpenSSL-LICENSE.txt" "$libdeflate_prefix/licenses/libdeflate-COPYING.txt" \
   "$stage/licenses/"
-cp "$json_prefix/licenses/nlohmann-json-LICENSE.txt" "$stage/licenses/"
+cp "$json_prefix/licenses/nlohmann-json-LICENSE.txt" "$jq_prefix/licenses/jq-COPYING.txt" \
+  "$libonig_prefix/licenses/oniguruma-COPYING.txt" "$stage/licenses/"
 # libstdc++ and libgcc (GPL with the GCC Runtime Library Exception) and the mingw-w64 runtime
 # with winpthreads.
 cp /usr/share/doc/gcc-mingw-w64-base/copyright "$stage/licenses/GCC-runtime-NOTICE.txt"
