@@ -7,14 +7,14 @@
 #   scripts/build-windows.sh --test   also the unit suites and the end-to-end suite under wine, and
 #                                     the installer's round trip
 #
-# OpenSSL and libdeflate are built from Debian's source packages, GoogleTest from
+# OpenSSL, libdeflate, oniguruma and jq are built from Debian's source packages, GoogleTest from
 # /usr/src/googletest. Each is installed once under
 #   ${VELM_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/velm-windows}/<package>-<version>
 # (include/, lib/, licence texts) and reused while Debian's version is unchanged. To compile
 # something else against them, use cmake/mingw-w64-x86_64.cmake with
 #   -DCMAKE_PREFIX_PATH="$(cat <cache>/prefixes)" -DOPENSSL_USE_STATIC_LIBS=TRUE
 # after `scripts/build-windows.sh --deps` (prefixes lists openssl-<v>, libdeflate-<v>,
-# nlohmann-json-<v> and googletest-<v>, separated by ";").
+# libonig-<v>, jq-<v>, nlohmann-json-<v> and googletest-<v>, separated by ";").
 set -euo pipefail
 shopt -s inherit_errexit
 cd "$(dirname "$0")/.."
@@ -33,7 +33,8 @@ build=${VELM_WINDOWS_BUILD:-$root/build-windows}
 mkdir -p "$cache"
 
 bash scripts/deps.sh g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
-  cmake ninja-build make perl dpkg-dev xz-utils zip nlohmann-json3-dev googletest wixl msitools
+  cmake ninja-build make perl dpkg-dev xz-utils zip nlohmann-json3-dev googletest wixl msitools \
+  autoconf automake libtool patch
 # Installing can fail without a word reaching here (no root, no network): say which tool is
 # missing before a build fails on it.
 for tool in gcc-posix g++-posix ar ranlib windres strip objdump; do
@@ -111,6 +112,52 @@ build_libdeflate() { # prefix version
   rm -rf "$(dirname "$src")"
 }
 
+# oniguruma and jq come as autotools sources, regenerated here for the cross toolchain.
+build_libonig() { # prefix version
+  local prefix=$1 src
+  src=$(fetch_source libonig "$2")
+  (
+    cd "$src"
+    autoreconf -fi >autoreconf.log 2>&1
+    ./configure --host=$target CC=$target-gcc-posix --disable-shared --enable-static \
+      --prefix="$prefix" >configure.log
+    make -j"$jobs" >make.log 2>&1
+    make install >install.log 2>&1
+  )
+  mkdir -p "$prefix/licenses"
+  cp "$src/COPYING" "$prefix/licenses/oniguruma-COPYING.txt"
+  rm -rf "$(dirname "$src")"
+}
+
+# Only the library: jq's own program is not needed. The patches in packaging/windows/patches/jq
+# are fixes that Debian's main suite lacks for the version they were written for (see
+# jq_patches below); any other version is built as Debian ships it.
+build_jq() { # prefix version
+  local prefix=$1 src patch
+  # A tree left by an interrupted build may be patched already.
+  rm -rf "$cache/src/jq-$2"
+  src=$(fetch_source jq "$2")
+  if [[ $2 == "$jq_patched_version" ]]; then
+    for patch in "${jq_patches[@]}"; do
+      patch -d "$src" -p1 --forward --no-backup-if-mismatch -s <"$patch"
+    done
+  fi
+  (
+    cd "$src"
+    autoreconf -fi >autoreconf.log 2>&1
+    ./configure --host=$target CC=$target-gcc-posix --disable-shared --enable-static \
+      --disable-docs --disable-maintainer-mode --with-oniguruma="$libonig_prefix" \
+      --prefix="$prefix" >configure.log
+    # Making only the library skips the generated sources that `make all` makes first.
+    make src/builtin.inc src/version.h >make.log 2>&1
+    make -j"$jobs" libjq.la >>make.log 2>&1
+    make install-libLTLIBRARIES install-includeHEADERS >install.log 2>&1
+  )
+  mkdir -p "$prefix/licenses"
+  cp "$src/COPYING" "$prefix/licenses/jq-COPYING.txt"
+  rm -rf "$(dirname "$src")"
+}
+
 build_googletest() { # prefix version
   local prefix=$1 objects=$cache/src/googletest-$2-build
   rm -rf "$objects"
@@ -131,9 +178,10 @@ build_nlohmann_json() { # prefix version
   cp /usr/share/doc/nlohmann-json3-dev/copyright "$prefix/licenses/nlohmann-json-LICENSE.txt"
 }
 
-# Builds into <cache>/<package>-<version> once; a finished prefix carries .complete.
-cached_prefix() { # package version builder -> prints the prefix
-  local prefix=$cache/$1-$2
+# Builds into <cache>/<package>-<version>[-<variant>] once; a finished prefix carries
+# .complete. The variant names what changes the result beside Debian's version (our patches).
+cached_prefix() { # package version builder [variant] -> prints the prefix
+  local prefix=$cache/$1-$2${4:+-$4}
   if [[ ! -f $prefix/.complete ]]; then
     echo "building $1 $2 for Windows into $prefix" >&2
     rm -rf "$prefix"
@@ -146,17 +194,31 @@ cached_prefix() { # package version builder -> prints the prefix
 refresh_source_lists
 openssl_version=$(source_version openssl)
 libdeflate_version=$(source_version libdeflate)
+libonig_version=$(source_version libonig)
+jq_version=$(source_version jq)
 googletest_version=$(dpkg-query -W -f='${Version}' googletest)
 json_version=$(dpkg-query -W -f='${Version}' nlohmann-json3-dev)
-[[ -n $openssl_version && -n $libdeflate_version ]] || {
-  echo "cannot find Debian's openssl and libdeflate source packages" >&2
+[[ -n $openssl_version && -n $libdeflate_version && -n $libonig_version && -n $jq_version ]] || {
+  echo "cannot find Debian's openssl, libdeflate, libonig and jq source packages" >&2
   exit 1
 }
 openssl_prefix=$(cached_prefix openssl "$openssl_version" build_openssl)
 libdeflate_prefix=$(cached_prefix libdeflate "$libdeflate_version" build_libdeflate)
+libonig_prefix=$(cached_prefix libonig "$libonig_version" build_libonig)
+# Debian 12's libjq1 is 1.6-2.1+deb12u3 from the security suite, whose source packages the
+# Debian mirror we build from does not carry (only its binary packages). The main suite's
+# 1.6-2.1+deb12u2 gets the three fixes deb12u3 added, written here after its changelog, so that
+# Linux and Windows behave alike. The prefix's name carries the patches' sum: a changed patch
+# rebuilds.
+jq_patched_version=1.6-2.1+deb12u2
+jq_patches=("$root"/packaging/windows/patches/jq/*.patch)
+jq_variant=
+[[ $jq_version != "$jq_patched_version" ]] ||
+  jq_variant=patched-$(cat "${jq_patches[@]}" | sha256sum | cut -c1-12)
+jq_prefix=$(cached_prefix jq "$jq_version" build_jq "$jq_variant")
 googletest_prefix=$(cached_prefix googletest "$googletest_version" build_googletest)
 json_prefix=$(cached_prefix nlohmann-json "$json_version" build_nlohmann_json)
-prefixes="$openssl_prefix;$libdeflate_prefix;$json_prefix;$googletest_prefix"
+prefixes="$openssl_prefix;$libdeflate_prefix;$libonig_prefix;$jq_prefix;$json_prefix;$googletest_prefix"
 echo "$prefixes" >"$cache/prefixes"
 [[ $mode == --deps ]] && exit 0
 
@@ -214,7 +276,8 @@ cmake --build "$build" -j"$jobs" --target "${targets[@]}"
 exe=$build/velm.exe
 $target-strip "$exe"
 
-system_dlls='^(kernel32|advapi32|user32|shell32|ole32|ws2_32|crypt32|bcrypt|msvcrt)\.dll$'
+# shlwapi: libjq's path functions.
+system_dlls='^(kernel32|advapi32|user32|shell32|shlwapi|ole32|ws2_32|crypt32|bcrypt|msvcrt)\.dll$'
 unexpected=$($target-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' | grep -Eiv "$system_dlls" || true)
 if [[ -n $unexpected ]]; then
   echo "velm.exe needs DLLs that Windows does not have: $unexpected" >&2
@@ -231,7 +294,8 @@ cp "$exe" "$stage/"
 cp LICENSE "$stage/LICENSE.txt"
 cp "$openssl_prefix/licenses/OpenSSL-LICENSE.txt" "$libdeflate_prefix/licenses/libdeflate-COPYING.txt" \
   "$stage/licenses/"
-cp "$json_prefix/licenses/nlohmann-json-LICENSE.txt" "$stage/licenses/"
+cp "$json_prefix/licenses/nlohmann-json-LICENSE.txt" "$jq_prefix/licenses/jq-COPYING.txt" \
+  "$libonig_prefix/licenses/oniguruma-COPYING.txt" "$stage/licenses/"
 # libstdc++ and libgcc (GPL with the GCC Runtime Library Exception) and the mingw-w64 runtime
 # with winpthreads.
 cp /usr/share/doc/gcc-mingw-w64-base/copyright "$stage/licenses/GCC-runtime-NOTICE.txt"

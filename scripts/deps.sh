@@ -5,8 +5,8 @@
 #   scripts/deps.sh PACKAGE...    the packages named
 set -euo pipefail
 packages=(cmake make g++ pkg-config libssl-dev openssl nlohmann-json3-dev libdeflate-dev
-          libgtest-dev libgmock-dev libbenchmark-dev python3 nginx-light curl tinyproxy iproute2
-          clang libclang-rt-14-dev ccache man-db)
+          libjq-dev libonig-dev jq libgtest-dev libgmock-dev libbenchmark-dev python3 nginx-light
+          curl tinyproxy iproute2 clang libclang-rt-14-dev ccache man-db)
 case "${1:-}" in
   "") ;;
   --package) packages+=(dpkg-dev file lintian bash-completion) ;;

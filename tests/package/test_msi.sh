@@ -4,6 +4,7 @@
 # there, so that `cmd /c velm version` runs the installed one; an upgrade from an earlier
 # version's installer leaves one copy and one PATH entry; uninstalling removes the folder and
 # the entry and leaves the rest of PATH as it was, and so does a second install and uninstall.
+# It installs LICENSE.txt and exactly the licence texts listed in windows-licences.txt.
 #   test_msi.sh CURRENT.msi EARLIER.msi VERSION
 set -euo pipefail
 (($# == 3)) || {
@@ -13,6 +14,8 @@ set -euo pipefail
 current=$(realpath "$1")
 earlier=$(realpath "$2")
 version=$3
+# The licence texts of everything linked into velm.exe, which the zip holds too.
+licences=$(LC_ALL=C sort "$(dirname "$0")/windows-licences.txt")
 wine=${VELM_WINE64:-/usr/lib/wine/wine64}
 work=$(mktemp -d "${TMPDIR:-/tmp}/velm-msi-test.XXXXXX")
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -51,9 +54,9 @@ run msiexec /i "$current" /qn || fail "the upgrade failed"
 path=$(system_path)
 [[ $path == "C:\\Program Files\\Velm\\;$original_path" ]] || fail "PATH after the upgrade: $path"
 [[ $(run cmd /c velm version) == "velm $version" ]] || fail "cmd /c velm version: $(run cmd /c velm version)"
-for file in LICENSE.txt licenses/OpenSSL-LICENSE.txt; do
-  [[ -f $folder/$file ]] || fail "the installer did not install $file"
-done
+[[ -f $folder/LICENSE.txt ]] || fail "the installer did not install LICENSE.txt"
+installed=$(ls "$folder/licenses" | LC_ALL=C sort)
+[[ $installed == "$licences" ]] || fail "the installer's licences/ holds: $(echo $installed)"
 
 for round in first second; do
   run msiexec /x "$current" /qn || fail "the $round uninstall failed"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The release script: dist/ as a release left it holds the four files, whose sums check out;
+# The release script: dist/ as a release left it holds the four files, whose sums check out,
+# and the zip carries LICENSE.txt and exactly the licence texts in windows-licences.txt;
 # a dirty tree, a version other than the source's and a missing cross compiler each stop the
 # script with a message naming the problem, before anything reaches dist/.
 #   test_release.sh [DIST]    DIST (default dist) is the result of a successful release run
@@ -20,8 +21,11 @@ expected=("velm_${version}_amd64.deb" "velm-$version-windows-amd64.msi"
   fail "dist/ holds $(cd "$dist" && ls | tr '\n' ' ')"
 (cd "$dist" && sha256sum --quiet -c SHA256SUMS) || fail "sha256sum -c fails over dist/"
 [[ $(wc -l <"$dist/SHA256SUMS") == 3 ]] || fail "SHA256SUMS covers $(wc -l <"$dist/SHA256SUMS") files"
-unzip -l "$dist/velm-$version-windows-amd64.zip" | grep -q "velm-$version-windows-amd64/LICENSE.txt" ||
-  fail "the zip has no LICENSE.txt"
+zip=$dist/velm-$version-windows-amd64.zip
+unzip -Z1 "$zip" | grep -x "velm-$version-windows-amd64/LICENSE.txt" >/dev/null || fail "the zip has no LICENSE.txt"
+zip_licences=$(unzip -Z1 "$zip" | sed -n "s|^velm-$version-windows-amd64/licenses/\(.\)|\1|p" | LC_ALL=C sort)
+[[ $zip_licences == "$(LC_ALL=C sort "$root/tests/package/windows-licences.txt")" ]] ||
+  fail "the zip's licenses/ holds: $(echo $zip_licences)"
 dpkg-deb --fsys-tarfile "$dist/velm_${version}_amd64.deb" | tar -xO ./usr/share/doc/velm/copyright |
   grep -q '^License: Expat$' || fail "the package's copyright file does not grant the MIT licence"
 
