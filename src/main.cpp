@@ -26,6 +26,7 @@
 #include "infrastructure/config/replacing_file_writer.hpp"
 #include "infrastructure/http/http_velmora_gateway.hpp"
 #include "infrastructure/http/service_transport.hpp"
+#include "infrastructure/jq/jq_filter.hpp"
 #include "output/failure_report.hpp"
 
 namespace {
@@ -65,6 +66,7 @@ int runParsedCommand(const application::ParsedCommand& command) {
         .sleeper = velm::platform::sleepMilliseconds,
         .browserOpener = browserOpener,
         .clock = {},
+        .jsonFilterCompiler = velm::infrastructure::jq::compileJqFilter,
     });
     return app.run(command, std::cin, std::cout, std::cerr);
 }

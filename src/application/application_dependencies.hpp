@@ -11,6 +11,7 @@
 #include "application/port/browser_opener.hpp"
 #include "application/port/file_writer.hpp"
 #include "application/port/http_transport.hpp"
+#include "application/port/json_filter.hpp"
 #include "application/port/velmora_gateway.hpp"
 #include "application/profile_service.hpp"
 #include "config/client_config.hpp"
@@ -40,6 +41,8 @@ struct ApplicationDependencies {
     std::shared_ptr<port::BrowserOpener> browserOpener;
     /// Deadlines of waits (browser sign-in); the steady clock when left empty.
     MonotonicClock clock;
+    /// Compiles --jq expressions; only a command given --jq needs it.
+    port::JsonFilterCompiler jsonFilterCompiler;
 };
 
 /// A new gateway from the factory, never null (an empty result is an internal error).

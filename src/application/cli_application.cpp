@@ -4,15 +4,30 @@
 
 #include "application/command_catalogue.hpp"
 #include "application/command_context.hpp"
+#include "application/port/json_filter.hpp"
 
 namespace velmora::velm::application {
 namespace {
 
-/// JSON wins over --quiet, which wins over tables; the writer applies that order.
+/// JSON wins over --quiet, which wins over tables; the writer applies that order. --jq filters
+/// the JSON form, whatever --output says (the parser refuses "table" beside it).
 output::OutputMode outputModeOf(const ParsedCommand& command) {
-    const auto format = command.outputFormat == OutputFormat::Json ? output::OutputFormat::Json
-                                                                   : output::OutputFormat::Table;
-    return {format, command.hasFlag("quiet")};
+    const bool json = command.outputFormat == OutputFormat::Json || command.option("jq");
+    return {json ? output::OutputFormat::Json : output::OutputFormat::Table,
+            command.hasFlag("quiet")};
+}
+
+/// The --jq filter, compiled before anything is sent so that a bad expression costs no request.
+std::unique_ptr<port::JsonFilter> jsonFilterOf(const ApplicationDependencies& dependencies,
+                                               const ParsedCommand& command) {
+    const auto expression = command.option("jq");
+    if (!expression) {
+        return nullptr;
+    }
+    if (!dependencies.jsonFilterCompiler) {
+        throw std::logic_error("no JSON filter compiler was provided");
+    }
+    return dependencies.jsonFilterCompiler(*expression);
 }
 
 }  // namespace
@@ -34,9 +49,14 @@ int CliApplication::run(const application::ParsedCommand& command, std::istream&
     if (spec.checkOptions != nullptr) {
         spec.checkOptions(command);
     }
+    const std::unique_ptr<port::JsonFilter> filter = jsonFilterOf(dependencies_, command);
     const OpenedSession opened = openSession(spec.session, command, err);
     const CommandStreams streams{in, out, err};
-    const output::OutputWriter writer(outputModeOf(command), out);
+    output::OutputWriter::JsonSink sink;
+    if (filter) {
+        sink = [&filter, &out](std::string_view document) { filter->run(document, out); };
+    }
+    const output::OutputWriter writer(outputModeOf(command), out, std::move(sink));
     return spec.run(CommandContext{dependencies_, command, streams, writer, opened});
 }
 

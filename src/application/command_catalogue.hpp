@@ -41,12 +41,12 @@ struct CommandSpec {
 
 /// The options every command accepts besides its own.
 struct GlobalOptions {
-    NameSet<4> valueOptions;
+    NameSet<5> valueOptions;
     NameSet<2> flags;
 };
 
 inline constexpr GlobalOptions globalOptions{
-    .valueOptions = {"output", "profile", "timeout", "workspace"},
+    .valueOptions = {"jq", "output", "profile", "timeout", "workspace"},
     .flags = {"no-color", "quiet"},
 };
 

@@ -194,6 +194,15 @@ ParsedCommand parseCommandLine(std::span<const std::string_view> arguments) {
         timeout != split.optionValues.end()) {
         parsed.timeout = parseTimeout(timeout->second);
     }
+    // --jq filters the JSON form; the identifiers of --quiet and a table have none to filter.
+    if (split.optionValues.contains("jq")) {
+        if (split.flags.contains("quiet")) {
+            failUsage("--jq cannot be combined with --quiet");
+        }
+        if (split.optionValues.contains("output") && parsed.outputFormat == OutputFormat::Table) {
+            failUsage("--jq cannot be combined with --output table");
+        }
+    }
     parsed.optionValues = std::move(split.optionValues);
     parsed.flags = std::move(split.flags);
     return parsed;

@@ -17,11 +17,12 @@ struct GlobalOptionHelp {
 };
 
 /// The options every command accepts (and --help), in the order help lists them.
-inline constexpr std::array<GlobalOptionHelp, 7> globalOptionHelp{{
+inline constexpr std::array<GlobalOptionHelp, 8> globalOptionHelp{{
     {"--profile <name>", "Select a local profile", true},
     {"--workspace <id|slug>", "Override the active workspace", true},
     {"--output table|json", "Select human or machine output", true},
     {"--timeout <seconds>", "Set a request timeout between 1 and 300", true},
+    {"--jq <expression>", "Filter the JSON output through a jq expression", true},
     {"--quiet", "Print identifiers only where supported"},
     {"--no-color", "Disable terminal colors"},
     {"--help, -h", "Show contextual help"},

@@ -1,11 +1,17 @@
 #include "output/output_writer.hpp"
 
+#include <utility>
+
 namespace velmora::velm::output {
 
-OutputWriter::OutputWriter(OutputMode mode, std::ostream& out)
-    : format_(mode.format), quiet_(mode.quiet), out_(out) {}
+OutputWriter::OutputWriter(OutputMode mode, std::ostream& out, JsonSink jsonSink)
+    : format_(mode.format), quiet_(mode.quiet), out_(out), jsonSink_(std::move(jsonSink)) {}
 
 void OutputWriter::writeJson(std::string_view text) const {
+    if (jsonSink_) {
+        jsonSink_(text);
+        return;
+    }
     out_ << text;
     if (text.empty() || text.back() != '\n') {
         out_.put('\n');

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
@@ -15,13 +16,16 @@ namespace velmora::velm::output {
 /// tables. Made on the stack of each use case; owns nothing.
 class OutputWriter {
   public:
-    OutputWriter(OutputMode mode, std::ostream& out);
+    /// Takes each JSON document in place of the output stream (a --jq filter).
+    using JsonSink = std::function<void(std::string_view document)>;
+
+    OutputWriter(OutputMode mode, std::ostream& out, JsonSink jsonSink = {});
 
     bool isJson() const { return format_ == OutputFormat::Json; }
     bool isQuiet() const { return quiet_; }
 
-    /// Writes a JSON document as given, ending it with a newline unless it already ends with one.
-    /// Writes whatever the mode.
+    /// Writes a JSON document as given, ending it with a newline unless it already ends with one,
+    /// or hands it to the JSON sink when there is one. Writes whatever the mode.
     void writeJson(std::string_view text) const;
 
     /// An informational line; only table mode without --quiet shows it.
@@ -37,6 +41,7 @@ class OutputWriter {
     OutputFormat format_;
     bool quiet_;
     std::ostream& out_;
+    JsonSink jsonSink_;
 };
 
 /// The program's own JSON form: no whitespace, members in ascending key order, non-ASCII text as

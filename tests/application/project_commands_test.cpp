@@ -48,6 +48,9 @@ TEST(ProjectList, PrintsEveryMode) {
         {"json wins over quiet",
          {"--output", "json", "--quiet"},
          "[{\"id\":\"p-1\"},{\"id\":\"p-2\"}]\n"},
+        {"jq filters the JSON form",
+         {"--jq", ".[].id"},
+         ".[].id <- [{\"id\":\"p-1\"},{\"id\":\"p-2\"}]\n"},
     };
     for (const Case& c : cases) {
         ApplicationHarness harness;
@@ -60,6 +63,16 @@ TEST(ProjectList, PrintsEveryMode) {
         ASSERT_EQ(harness.gatewayConfigs.size(), 1u);
         EXPECT_EQ(harness.gatewayConfigs[0].workspaceId(), "ws-1");
     }
+}
+
+TEST(ProjectList, AnExpressionThatDoesNotCompileCostsNoRequest) {
+    ApplicationHarness harness;
+    signIn(harness);
+    const auto result = harness.run({"project", "list", "--jq", "!"});
+    EXPECT_EQ(result.failureKind, "invalid_argument");
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.failure, "--jq expression does not compile: !");
+    EXPECT_TRUE(harness.gatewayConfigs.empty());
 }
 
 TEST(ProjectCommands, SessionFailuresComeBeforeAnyCall) {

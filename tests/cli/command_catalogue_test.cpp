@@ -108,7 +108,7 @@ TEST(CommandCatalogue, OptionSetsAreListedInBytewiseOrder) {
     EXPECT_THAT(namesOf(commandSpecOf(CommandId::RegistryCleanup).flags),
                 ElementsAre("apply", "yes"));
     EXPECT_THAT(namesOf(globalOptions.valueOptions),
-                ElementsAre("output", "profile", "timeout", "workspace"));
+                ElementsAre("jq", "output", "profile", "timeout", "workspace"));
     EXPECT_THAT(namesOf(globalOptions.flags), ElementsAre("no-color", "quiet"));
 }
 

@@ -301,6 +301,21 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
+    Jq, RejectCommandLine,
+    ::testing::Values(
+        RejectCase{"WithQuiet",
+                   {"project", "list", "--jq", ".", "--quiet"},
+                   "--jq cannot be combined with --quiet"},
+        RejectCase{"WithOutputTable",
+                   {"project", "list", "--output", "table", "--jq", "."},
+                   "--jq cannot be combined with --output table"},
+        RejectCase{"EmptyExpression", {"project", "list", "--jq", ""}, "--jq requires a value"},
+        RejectCase{"OutputCheckedFirst",
+                   {"project", "list", "--jq", ".", "--output", "yaml"},
+                   "--output must be table or json"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
     Timeout, RejectCommandLine,
     ::testing::Values(RejectCase{"AboveMaximum",
                                  {"status", "--timeout", "301"},

@@ -20,6 +20,7 @@ const std::string globalOptionsBlock =
     "  --workspace <id|slug>  Override the active workspace\n"
     "  --output table|json    Select human or machine output\n"
     "  --timeout <seconds>    Set a request timeout between 1 and 300\n"
+    "  --jq <expression>      Filter the JSON output through a jq expression\n"
     "  --quiet                 Print identifiers only where supported\n"
     "  --no-color              Disable terminal colors\n"
     "  --help, -h              Show contextual help\n";

@@ -16,6 +16,7 @@
 #include "application/port/api_error.hpp"
 #include "application/profile_service.hpp"
 #include "application/support/fake_http_transport.hpp"
+#include "application/support/fake_json_filter.hpp"
 #include "application/support/in_memory_stores.hpp"
 #include "application/support/mock_gateways.hpp"
 #include "cli/command_line.hpp"
@@ -125,6 +126,7 @@ class ApplicationHarness {
                 },
             .browserOpener = withBrowser ? browser : nullptr,
             .clock = [this] { return clock; },
+            .jsonFilterCompiler = LabellingJsonFilter::compile,
         };
     }
 
