@@ -398,3 +398,21 @@ void SecretServiceKeyring::removeToken(const std::string& profileName) {
 }
 
 }  // namespace velmora::velm::infrastructure::keyring
+
+#ifdef __SANITIZE_ADDRESS__
+// GLib and libsecret keep what they set up once per process (the type system, the bus connection,
+// libsecret's service object) until exit and never free it, which LeakSanitizer would report as
+// leaks of every process that used the keyring. What velm itself allocates is still checked.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libglib-2.0.so\n"
+           "leak:libgobject-2.0.so\n"
+           "leak:libgio-2.0.so\n"
+           "leak:libsecret-1.so\n";
+}
+
+// Without this, every such process would end its error output with a list of the suppressions
+// used, after velm's own report.
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}
+#endif
