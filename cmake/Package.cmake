@@ -21,6 +21,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://velmora.example/velm")
 # dpkg-shlibdeps computes the library dependencies from the program itself.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# libsecret is loaded only when a token is kept in the system keyring (--keyring), which
+# dpkg-shlibdeps cannot see; velm works without it.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libsecret-1-0")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Debian wants manual pages and the changelog compressed; the plain install keeps them as they are.
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/PackageStage.cmake)

@@ -225,7 +225,7 @@ echo "$prefixes" >"$cache/prefixes"
 # The TLS suite starts Linux peers as child processes and stays on Linux (see
 # tests/CMakeLists.txt); velm.exe's HTTPS runs through the end-to-end suite instead.
 unit_suites=(cli_tests output_tests config_tests application_tests zephrin_core_tests
-  zephrin_engine_tests gateway_tests)
+  zephrin_engine_tests gateway_tests keyring_tests)
 
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)

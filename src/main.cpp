@@ -27,6 +27,7 @@
 #include "infrastructure/http/http_velmora_gateway.hpp"
 #include "infrastructure/http/service_transport.hpp"
 #include "infrastructure/jq/jq_filter.hpp"
+#include "infrastructure/keyring/platform_keyring.hpp"
 #include "output/failure_report.hpp"
 
 namespace {
@@ -43,10 +44,12 @@ int runParsedCommand(const application::ParsedCommand& command) {
         return cli::runBuiltinCommand(command, std::cout, VELM_VERSION);
     }
     // Built in this order and destroyed in reverse: the stores, the service over them, the
-    // shared browser opener, then the application holding them.
+    // shared browser opener, then the application holding them. The keyring loads nothing until
+    // a token is kept there.
     velm::infrastructure::config::FileProfileRepository profiles;
     velm::infrastructure::config::FileCredentialStore credentials;
-    velm::application::ProfileService profileService(profiles, credentials);
+    velm::infrastructure::keyring::PlatformKeyring keyring;
+    velm::application::ProfileService profileService(profiles, credentials, keyring);
     velm::infrastructure::config::ReplacingFileWriter fileWriter;
     auto browserOpener = std::make_shared<velm::platform::PlatformBrowserOpener>();
 

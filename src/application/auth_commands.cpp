@@ -6,10 +6,12 @@
 
 #include "application/browser_login.hpp"
 #include "application/cli_application.hpp"
+#include "application/port/api_error.hpp"
 #include "application/port/auth_gateway.hpp"
 #include "application/prompts.hpp"
 #include "application/sign_in.hpp"
 #include "application/signup_validation.hpp"
+#include "output/auth_status_renderers.hpp"
 #include "output/output_writer.hpp"
 #include "output/user_renderers.hpp"
 
@@ -17,10 +19,17 @@ namespace velmora::velm::application {
 namespace {
 
 void finishSignIn(const CommandContext& context, const records::AuthSession& signedIn) {
+    const records::TokenStore store = context.command.hasFlag("keyring")
+                                          ? records::TokenStore::Keyring
+                                          : records::TokenStore::File;
     recordSignIn(context.dependencies.profileService, context.session().profileName,
-                 context.session().config.serverUrl(), signedIn.accessToken);
+                 context.session().config.serverUrl(), signedIn.accessToken, store);
     printSignedInUser(context.writer, signedIn.user);
 }
+
+// Refused and missing tokens both end in the status of a refused one: either way the remedy is
+// signing in.
+constexpr int kNotAcceptedExitStatus = 3;
 
 }  // namespace
 
@@ -89,6 +98,29 @@ int authLogout(const CommandContext& context) {
     context.writer.writeOutcome({{"authenticated", false}, {"profile", profileName}},
                                 "Logged out from profile " + profileName);
     return 0;
+}
+
+int authStatus(const CommandContext& context) {
+    const config::ResolvedClientConfig& session = context.session();
+    records::AuthStatus status{session.profileName, session.config.serverUrl(),
+                               records::TokenSource::None, std::nullopt};
+    if (session.config.accessToken()) {
+        status.tokenSource = context.dependencies.profileService.tokenSource(session.profileName);
+        // The current user lives outside any workspace; a stale workspace must not make a good
+        // token look refused.
+        const auto gateway = context.openGateway(session.config.withWorkspaceId(std::nullopt));
+        try {
+            gateway->auth().getCurrentUser();
+            status.accepted = true;
+        } catch (const ApiError& refused) {
+            if (refused.httpStatus() != 401) {
+                throw;
+            }
+            status.accepted = false;
+        }
+    }
+    output::renderAuthStatus(context.writer, status);
+    return status.accepted.value_or(false) ? 0 : kNotAcceptedExitStatus;
 }
 
 int authWhoami(const CommandContext& context) {

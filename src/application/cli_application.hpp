@@ -23,10 +23,11 @@ class CliApplication {
 
     /// Connection settings for the command: profile, stored token, environment and --server,
     /// then --workspace resolved against the workspace list. With `requireWorkspace`, a missing
-    /// workspace is a usage error. A trace of that lookup goes to `diagnostics`.
-    config::ResolvedClientConfig resolveSession(const application::ParsedCommand& command,
-                                                bool requireWorkspace,
-                                                std::ostream& diagnostics) const;
+    /// workspace is a usage error. A trace of that lookup goes to `diagnostics`. A token in the
+    /// keyring is fetched unless `keyringLookup` skips it and no --workspace needs it.
+    config::ResolvedClientConfig resolveSession(
+        const application::ParsedCommand& command, bool requireWorkspace, std::ostream& diagnostics,
+        KeyringLookup keyringLookup = KeyringLookup::Fetch) const;
 
   private:
     /// Opens what `need` asks for: settings, then the workspace requirement, then the token

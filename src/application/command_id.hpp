@@ -5,7 +5,7 @@
 namespace velmora::velm::application {
 
 /// Identifies one catalogue command. The values are stable; the catalogue's rows, which list
-/// commands in help's order, differ from this numbering in two places, and the catalogue's
+/// commands in help's order, differ from this numbering in three places, and the catalogue's
 /// compile-time checks make every value from 0 up to its size have exactly one row.
 enum class CommandId : std::uint8_t {
     Help = 0,
@@ -119,6 +119,7 @@ enum class CommandId : std::uint8_t {
     DashboardRecent = 108,
     DashboardPipelines = 109,
     UpdateCheck = 110,
+    AuthStatus = 111,
 };
 
 }  // namespace velmora::velm::application

@@ -28,16 +28,18 @@ std::optional<std::string> optionText(const application::ParsedCommand& command,
 }  // namespace
 
 config::ResolvedClientConfig CliApplication::resolveSession(
-    const application::ParsedCommand& command, bool requireWorkspace,
-    std::ostream& diagnostics) const {
+    const application::ParsedCommand& command, bool requireWorkspace, std::ostream& diagnostics,
+    KeyringLookup keyringLookup) const {
     std::optional<std::int64_t> timeout;
     if (command.timeout) {
         timeout = command.timeout->count();
     }
+    const auto workspaceSelector = command.option("workspace");
     config::ResolvedClientConfig resolved = dependencies_.profileService.resolveClientConfig(
-        optionText(command, "profile"), optionText(command, "server"), std::nullopt, timeout);
+        optionText(command, "profile"), optionText(command, "server"), std::nullopt, timeout,
+        workspaceSelector ? KeyringLookup::Fetch : keyringLookup);
 
-    if (const auto workspaceSelector = command.option("workspace")) {
+    if (workspaceSelector) {
         if (!resolved.config.accessToken()) {
             throw std::invalid_argument(kNotAuthenticated);
         }
@@ -79,8 +81,12 @@ OpenedSession CliApplication::openSession(SessionNeed need,
     const bool requireWorkspace =
         need == SessionNeed::SignedInWithWorkspace ||
         (need == SessionNeed::SignedInWithWorkspaceUnlessResource && !command.option("resource"));
-    opened.settings = resolveSession(command, requireWorkspace, diagnostics);
-    if (need == SessionNeed::Configured) {
+    // Sign-in, sign-out and the service probe never send the stored token, so they leave a
+    // token in the keyring where it is.
+    opened.settings = resolveSession(
+        command, requireWorkspace, diagnostics,
+        need == SessionNeed::Configured ? KeyringLookup::Skip : KeyringLookup::Fetch);
+    if (need == SessionNeed::Configured || need == SessionNeed::ConfiguredWithToken) {
         return opened;
     }
     const config::ClientConfig& config = opened.settings->config;

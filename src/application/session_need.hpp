@@ -10,8 +10,11 @@ namespace velmora::velm::application {
 enum class SessionNeed : std::uint8_t {
     /// Nothing: no configuration is read.
     None,
-    /// The profile's settings, signed in or not: sign-in commands and the service probe.
+    /// The profile's settings, signed in or not, for commands that never send the stored token:
+    /// sign-in commands and the service probe. A token in the keyring is not fetched.
     Configured,
+    /// The profile's settings with its token when it has one, which need not be: auth status.
+    ConfiguredWithToken,
     /// An access token; the workspace travels with every call when there is one.
     SignedIn,
     /// An access token, and a gateway that never sends the workspace: workspaces, organizations and

@@ -12,11 +12,16 @@ config::ClientConfig anonymousConfig(const config::ClientConfig& config) {
 }
 
 void recordSignIn(application::ProfileService& profiles, const std::string& profileName,
-                  const std::string& serverUrl, const std::string& accessToken) {
-    if (!profiles.profileExists(profileName)) {
-        profiles.createProfile(profileName, serverUrl);
+                  const std::string& serverUrl, const std::string& accessToken,
+                  records::TokenStore store) {
+    if (store == records::TokenStore::Keyring) {
+        profiles.saveAccessTokenInKeyring(profileName, serverUrl, accessToken);
+    } else {
+        if (!profiles.profileExists(profileName)) {
+            profiles.createProfile(profileName, serverUrl);
+        }
+        profiles.saveAccessToken(profileName, accessToken);
     }
-    profiles.saveAccessToken(profileName, accessToken);
     profiles.useProfile(profileName);
 }
 

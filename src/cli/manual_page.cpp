@@ -67,8 +67,9 @@ constexpr std::array<Entry, 4> files{{
      "The profiles (a name, a service origin and the chosen workspace each) and which one is "
      "active. Created with mode 0666 less the umask."},
     {"credentials.json",
-     "The access tokens of the profiles. Created with mode 0600, readable and writable by its "
-     "owner only; velm writes no other secret anywhere."},
+     "The access tokens of the profiles, except those kept in the system keyring (see TOKENS). "
+     "Created with mode 0600, readable and writable by its owner only; velm writes no other "
+     "secret anywhere."},
     {"*.lock",
      "Lock files (mode 0600) that keep two velm processes from changing a file at the same "
      "time."},
@@ -81,7 +82,9 @@ constexpr std::array<Entry, 7> exitStatuses{{
      "the service is unavailable, \"pipeline validate\" for an invalid source and a pipeline "
      "commit the service refuses."},
     {"2", "A usage error: unknown command, wrong operands, missing or invalid options."},
-    {"3", "The service refused the access token (401): sign in again."},
+    {"3",
+     "The service refused the access token (401): sign in again. Also \"auth status\" when "
+     "there is no token or the service refuses it."},
     {"4", "Access denied (403); also \"access decision\" when the permission is denied."},
     {"5", "Not found (404)."},
     {"6", "A conflict (409 or 412), such as a duplicate name or a changed revision."},
@@ -220,6 +223,32 @@ std::string manualPage(std::string_view version) {
 
     page += ".SH ENVIRONMENT\n";
     appendTaggedParagraphs(page, environment);
+    page += ".SH TOKENS\n";
+    page +=
+        escaped(
+            "\"auth login\" and \"auth signup\" keep the access token of the profile in "
+            "credentials.json. With --keyring they keep it in the system keyring instead: the "
+            "Secret Service (GNOME Keyring, KWallet) through libsecret on Linux, the Credential "
+            "Manager on Windows. The profile then records \"tokenStore\": \"keyring\" in "
+            "profiles.json, and credentials.json holds no token for it. Signing in again "
+            "without --keyring moves the token back to the file and removes it from the "
+            "keyring, and the other way round; \"auth logout\" and \"profile delete\" "
+            "remove it wherever it lives.") +
+        "\n.PP\n" +
+        escaped(
+            "A command sends VELMORA_ACCESS_TOKEN when it is set, else the token from the "
+            "keyring for a profile whose token lives there, else the one in credentials.json; "
+            "\"auth status\" shows which, and whether the service accepts it. Only a command "
+            "that sends the token of such a profile asks the keyring.") +
+        "\n.PP\n" +
+        escaped(
+            "When the keyring cannot be used (libsecret or a session bus is missing, the "
+            "keyring is locked or refuses, or it does not answer within 3 seconds) the "
+            "command fails with the reason and changes nothing: velm never falls back to "
+            "the file. Sign in without --keyring, or set VELMORA_ACCESS_TOKEN, instead. The "
+            "Credential Manager keeps at most 2560 bytes, so a longer token is refused "
+            "there.") +
+        "\n";
     page += ".SH FILES\n";
     appendTaggedParagraphs(page, files);
     page += ".SH EXIT STATUS\n";

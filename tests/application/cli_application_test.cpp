@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "application/command_catalogue.hpp"
 #include "application/support/application_harness.hpp"
 #include "application/support/mock_workspace_gateway.hpp"
 
@@ -59,7 +60,8 @@ TEST(CliApplication, RejectsIdsOutsideTheCatalogue) {
     ApplicationHarness harness;
     CliApplication application(harness.dependencies());
     application::ParsedCommand command;
-    command.id = static_cast<application::CommandId>(111);
+    // The first identifier past the last command's.
+    command.id = static_cast<application::CommandId>(commandCatalogue.size());
     std::istringstream in;
     std::ostringstream out, err;
     try {

@@ -47,8 +47,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "velm completion <bash|zsh|fish>"},
         UsageCase{"RequiredOptionAndFlag", CommandId::TeamMemberRemove,
                   "velm team member remove <team> <member> --organization <value> [--yes]"},
-        UsageCase{"OptionalOptionsSortedThenFlag", CommandId::AuthLogin,
-                  "velm auth login [--email <value>] [--server <value>] [--password-stdin]"},
+        UsageCase{"OptionalOptionsSortedThenFlags", CommandId::AuthLogin,
+                  "velm auth login [--email <value>] [--server <value>] [--keyring] "
+                  "[--password-stdin]"},
         UsageCase{"RequiredAndOptionalMixed", CommandId::TeamMemberAdd,
                   "velm team member add <team> --email <value> --organization <value>"},
         UsageCase{"ManyOptionsInBytewiseOrder", CommandId::ProjectUpdate,

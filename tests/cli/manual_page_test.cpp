@@ -29,9 +29,9 @@ TEST(ManualPage, HasTheSectionsOfAManualPageInOrder) {
     const std::string page = manualPage("1.2.3");
     EXPECT_THAT(page, StartsWith(".TH VELM 1 \"\" \"velm 1.2.3\" \"User Commands\"\n"));
     std::size_t previous = 0;
-    for (const char* section :
-         {".SH NAME\n", ".SH SYNOPSIS\n", ".SH DESCRIPTION\n", ".SH COMMANDS\n",
-          ".SH GLOBAL OPTIONS\n", ".SH ENVIRONMENT\n", ".SH FILES\n", ".SH EXIT STATUS\n"}) {
+    for (const char* section : {".SH NAME\n", ".SH SYNOPSIS\n", ".SH DESCRIPTION\n",
+                                ".SH COMMANDS\n", ".SH GLOBAL OPTIONS\n", ".SH ENVIRONMENT\n",
+                                ".SH TOKENS\n", ".SH FILES\n", ".SH EXIT STATUS\n"}) {
         const std::size_t at = page.find(section);
         ASSERT_NE(at, std::string::npos) << section;
         EXPECT_GT(at, previous) << section;
@@ -61,7 +61,7 @@ TEST(ManualPage, ShowsUsageInRoffFontsWithoutBreakingAnOption) {
                 HasSubstr("\n\\fBvelm team member remove\\fR \\fIteam\\fR \\fImember\\fR "
                           "\\fB\\-\\-organization\\fR\\ \\fIvalue\\fR [\\fB\\-\\-yes\\fR]\n"));
     EXPECT_THAT(page, HasSubstr("\n\\fBvelm auth login\\fR [\\fB\\-\\-email\\fR\\ \\fIvalue\\fR] "
-                                "[\\fB\\-\\-server\\fR\\ \\fIvalue\\fR] "
+                                "[\\fB\\-\\-server\\fR\\ \\fIvalue\\fR] [\\fB\\-\\-keyring\\fR] "
                                 "[\\fB\\-\\-password\\-stdin\\fR]\n"));
     EXPECT_THAT(page, HasSubstr("\n\\fBvelm completion\\fR \\fIbash|zsh|fish\\fR\n"));
 }
@@ -75,7 +75,8 @@ TEST(ManualPage, DescribesTheGlobalOptionsEnvironmentFilesAndExitStatuses) {
           ".B VELMORA_HTTP_TIMEOUT_SECONDS\n", ".B VELMORA_ALLOW_INSECURE_HTTP\n",
           ".B VELM_BROWSER\n", ".B VELM_RELEASE_SERVER_URL\n", ".B VELM_MAX_RETRIES\n",
           ".B VELM_DEBUG\n", ".B no_proxy, NO_PROXY\n", ".B credentials.json\n", "mode 0600",
-          ".B 6\n"}) {
+          ".B 6\n", "With \\-\\-keyring they keep it in the system keyring instead",
+          "does not answer within 3 seconds"}) {
         EXPECT_THAT(page, HasSubstr(expected));
     }
 }

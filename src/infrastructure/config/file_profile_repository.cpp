@@ -23,6 +23,25 @@ const json& emptyDocument() {
     throw std::invalid_argument("profile not found: " + name);
 }
 
+// The key appears only for a token in the keyring, so profiles that keep theirs in
+// credentials.json are written as before and earlier versions read every file this one writes.
+constexpr char kTokenStoreKey[] = "tokenStore";
+constexpr char kKeyringStore[] = "keyring";
+
+records::TokenStore tokenStoreOf(const json& element, const std::string& profileName) {
+    const auto store = element.find(kTokenStoreKey);
+    if (store == element.end() || store->is_null()) {
+        return records::TokenStore::File;
+    }
+    // A store this version does not know must not be read as the file: that would look for
+    // the token in the wrong place and report the profile signed out.
+    if (store->get<std::string>() != kKeyringStore) {
+        throw std::runtime_error("profile " + profileName +
+                                 " keeps its token in a store this version of velm does not know");
+    }
+    return records::TokenStore::Keyring;
+}
+
 // Walking a "profiles" value that is not an array follows the JSON library: an object's member
 // values, or any other value as one element (which then fails the object check).
 std::vector<Profile> profilesOf(const json& document) {
@@ -34,15 +53,21 @@ std::vector<Profile> profilesOf(const json& document) {
             workspace != element.end() && !workspace->is_null()) {
             profile.workspaceId = workspace->get<std::string>();
         }
+        profile.tokenStore = tokenStoreOf(element, profile.name);
         profiles.push_back(std::move(profile));
     }
     return profiles;
 }
 
 json toJson(const Profile& profile) {
-    return {{"name", profile.name},
-            {"serverUrl", profile.serverUrl},
-            {"workspaceId", profile.workspaceId ? json(*profile.workspaceId) : json(nullptr)}};
+    json element = {
+        {"name", profile.name},
+        {"serverUrl", profile.serverUrl},
+        {"workspaceId", profile.workspaceId ? json(*profile.workspaceId) : json(nullptr)}};
+    if (profile.tokenStore == records::TokenStore::Keyring) {
+        element[kTokenStoreKey] = kKeyringStore;
+    }
+    return element;
 }
 
 // Stored elements without "name" count as named with the empty text.

@@ -67,7 +67,8 @@ class ApplicationHarness {
 
     InMemoryProfileRepository profiles;
     InMemoryCredentialStore credentials;
-    application::ProfileService profileService{profiles, credentials};
+    InMemoryKeyring keyring;
+    application::ProfileService profileService{profiles, credentials, keyring};
     infrastructure::config::ReplacingFileWriter fileWriter;
 
     std::deque<std::unique_ptr<port::VelmoraGateway>> pendingGateways;

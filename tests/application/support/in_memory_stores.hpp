@@ -5,10 +5,12 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "application/port/credential_store.hpp"
 #include "application/port/profile_repository.hpp"
+#include "application/port/system_keyring.hpp"
 
 namespace velmora::velm::application::testing {
 
@@ -65,6 +67,37 @@ class InMemoryCredentialStore : public port::CredentialStore {
     void removeToken(const std::string& profileName) override {
         ++removals;
         tokens.erase(profileName);
+    }
+};
+
+/// A keyring in memory that records every call; with `failure` set, every call throws it as the
+/// real keyrings report an unusable keyring, and changes nothing.
+class InMemoryKeyring : public port::SystemKeyring {
+  public:
+    /// Profile name to {server, token}.
+    std::map<std::string, std::pair<std::string, std::string>> entries;
+    std::optional<std::string> failure;
+    std::vector<std::string> calls;
+
+    std::optional<std::string> loadToken(const port::KeyringEntry& entry) override {
+        record("load " + entry.profileName);
+        const auto found = entries.find(entry.profileName);
+        if (found == entries.end() || found->second.first != entry.serverUrl) return std::nullopt;
+        return found->second.second;
+    }
+    void saveToken(const port::KeyringEntry& entry, const std::string& token) override {
+        record("save " + entry.profileName);
+        entries[entry.profileName] = {entry.serverUrl, token};
+    }
+    void removeToken(const std::string& profileName) override {
+        record("remove " + profileName);
+        entries.erase(profileName);
+    }
+
+  private:
+    void record(std::string call) {
+        calls.push_back(std::move(call));
+        if (failure) throw port::KeyringUnavailable(*failure);
     }
 };
 

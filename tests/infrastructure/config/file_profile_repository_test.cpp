@@ -58,6 +58,45 @@ TEST_F(FileProfileRepositoryTest, SavedProfileHasTheDocumentedLayout) {
               "}\n");
 }
 
+TEST_F(FileProfileRepositoryTest, AKeyringTokenIsTheOneAdditionToAProfile) {
+    repository.saveProfile({"work", "https://a", std::nullopt, records::TokenStore::Keyring});
+    EXPECT_EQ(readFile(sandbox.profilesFile()),
+              "{\n"
+              "  \"activeProfile\": null,\n"
+              "  \"profiles\": [\n"
+              "    {\n"
+              "      \"name\": \"work\",\n"
+              "      \"serverUrl\": \"https://a\",\n"
+              "      \"tokenStore\": \"keyring\",\n"
+              "      \"workspaceId\": null\n"
+              "    }\n"
+              "  ]\n"
+              "}\n");
+    EXPECT_EQ(repository.findProfile("work")->tokenStore, records::TokenStore::Keyring);
+    // Back in the file, the profile is written exactly as before the keyring existed.
+    repository.saveProfile({"work", "https://a", std::nullopt, records::TokenStore::File});
+    EXPECT_FALSE(nlohmann::json::parse(readFile(sandbox.profilesFile()))["profiles"][0].contains(
+        "tokenStore"));
+}
+
+TEST_F(FileProfileRepositoryTest, TheTokenStoreIsReadAsWrittenAndAnUnknownOneIsRefused) {
+    sandbox.writeFile(sandbox.profilesFile(), R"({"profiles": [
+        {"name": "old", "serverUrl": "https://a"},
+        {"name": "null", "serverUrl": "https://a", "tokenStore": null},
+        {"name": "kept", "serverUrl": "https://a", "tokenStore": "keyring"}]})");
+    const auto profiles = repository.listProfiles();
+    ASSERT_EQ(profiles.size(), 3U);
+    EXPECT_EQ(profiles[0].tokenStore, records::TokenStore::File);
+    EXPECT_EQ(profiles[1].tokenStore, records::TokenStore::File);
+    EXPECT_EQ(profiles[2].tokenStore, records::TokenStore::Keyring);
+
+    // Read as the file, a store from a later version would report the profile signed out.
+    sandbox.writeFile(sandbox.profilesFile(), R"({"profiles": [
+        {"name": "new", "serverUrl": "https://a", "tokenStore": "vault"}]})");
+    EXPECT_EQ(failureOf([&] { repository.listProfiles(); }),
+              "profile new keeps its token in a store this version of velm does not know");
+}
+
 TEST_F(FileProfileRepositoryTest, SaveAppendsNewAndReplacesExistingInPlace) {
     repository.saveProfile({"b", "https://b", std::nullopt});
     repository.saveProfile({"a", "https://a", std::nullopt});
