@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "application/access_commands.hpp"
+#include "application/api_command.hpp"
 #include "application/auth_commands.hpp"
 #include "application/dashboard_commands.hpp"
 #include "application/deployment_commands.hpp"
@@ -43,6 +44,15 @@ constexpr std::array commandRows = std::to_array<CommandSpec>({
      .valueOptions = {"server"},
      .session = SessionNeed::Configured,
      .run = status},
+    {.id = CommandId::Api,
+     .path = {"api"},
+     .operands = {"path"},
+     .valueOptions = {"field", "header", "input", "method", "raw-field"},
+     .flags = {"include"},
+     .repeatableOptions = {"field", "header", "raw-field"},
+     .session = SessionNeed::SignedIn,
+     .run = apiCall,
+     .checkOptions = checkApiOptions},
     {.id = CommandId::AuthLogin,
      .path = {"auth", "login"},
      .valueOptions = {"email", "server"},
@@ -673,8 +683,11 @@ constexpr bool noPathIsPrefixOfAnother() {
 
 constexpr bool requiredOptionsTakeValues() {
     return std::all_of(commandRows.begin(), commandRows.end(), [](const CommandSpec& e) {
-        return std::all_of(e.requiredOptions.begin(), e.requiredOptions.end(),
-                           [&](std::string_view name) { return e.valueOptions.contains(name); });
+        const auto takesValue = [&](std::string_view name) {
+            return e.valueOptions.contains(name);
+        };
+        return std::all_of(e.requiredOptions.begin(), e.requiredOptions.end(), takesValue) &&
+               std::all_of(e.repeatableOptions.begin(), e.repeatableOptions.end(), takesValue);
     });
 }
 

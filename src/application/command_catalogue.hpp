@@ -31,6 +31,9 @@ struct CommandSpec {
     /// Always a subset of `valueOptions`.
     NameSet<6> requiredOptions;
     NameSet<2> flags;
+    /// Options that may be given more than once, every value kept in order; a subset of
+    /// `valueOptions`.
+    NameSet<3> repeatableOptions;
     /// At least one of `valueOptions` must be given (flags do not count).
     bool requiresAnyOption = false;
     SessionNeed session = SessionNeed::None;

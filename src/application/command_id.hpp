@@ -120,6 +120,7 @@ enum class CommandId : std::uint8_t {
     DashboardPipelines = 109,
     UpdateCheck = 110,
     AuthStatus = 111,
+    Api = 112,
 };
 
 }  // namespace velmora::velm::application

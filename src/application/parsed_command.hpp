@@ -25,6 +25,9 @@ struct ParsedCommand {
     std::vector<std::string> operands;
     /// Option name (without "--") to value; the global value options are kept here as typed.
     std::map<std::string, std::string, std::less<>> optionValues;
+    /// Every value, in order, of the options the command lets a user repeat; the first of them
+    /// is in `optionValues` too.
+    std::map<std::string, std::vector<std::string>, std::less<>> repeatedValues;
     std::set<std::string, std::less<>> flags;
     OutputFormat outputFormat = OutputFormat::Table;
     /// Between 1 and 300 seconds when present.
@@ -43,6 +46,17 @@ struct ParsedCommand {
             return std::nullopt;
         }
         return found->second;
+    }
+
+    /// Every value given for the option, in order: empty when it is absent.
+    std::vector<std::string_view> options(std::string_view name) const {
+        if (const auto all = repeatedValues.find(name); all != repeatedValues.end()) {
+            return {all->second.begin(), all->second.end()};
+        }
+        if (const auto one = option(name)) {
+            return {*one};
+        }
+        return {};
     }
 
     bool hasFlag(std::string_view name) const { return flags.contains(name); }

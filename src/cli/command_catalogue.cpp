@@ -44,6 +44,12 @@ bool isFlagName(std::string_view name) {
                        [&](const CommandSpec& entry) { return entry.flags.contains(name); });
 }
 
+bool isRepeatableOptionName(std::string_view name) {
+    return std::any_of(
+        commandCatalogue.begin(), commandCatalogue.end(),
+        [&](const CommandSpec& entry) { return entry.repeatableOptions.contains(name); });
+}
+
 std::string joinWords(Words words) {
     std::string joined;
     for (std::size_t i = 0; i < words.size(); ++i) {

@@ -32,6 +32,9 @@ bool hasPathStartingWith(Words words);
 /// every catalogue flag. The parser needs this before it knows the command.
 bool isFlagName(std::string_view name);
 
+/// True for names some command lets a user give more than once.
+bool isRepeatableOptionName(std::string_view name);
+
 /// The words joined with single spaces.
 std::string joinWords(Words words);
 

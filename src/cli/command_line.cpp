@@ -1,6 +1,7 @@
 #include "cli/command_line.hpp"
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ using FlagSet = std::set<std::string, std::less<>>;
 struct SplitArguments {
     std::vector<std::string_view> words;
     OptionValues optionValues;
+    /// Every value of the options some command lets a user repeat.
+    std::map<std::string, std::vector<std::string>, std::less<>> repeatedValues;
     FlagSet flags;
 };
 
@@ -39,8 +42,13 @@ void addFlag(FlagSet& flags, std::string_view name) {
     }
 }
 
-void addOptionValue(OptionValues& values, std::string_view name, std::string_view value) {
-    if (!values.emplace(std::string(name), std::string(value)).second) {
+// An option some command repeats keeps every value until the command is known; whether this
+// one may repeat it is checked with the command's other options.
+void addOptionValue(SplitArguments& split, std::string_view name, std::string_view value) {
+    const bool added = split.optionValues.emplace(std::string(name), std::string(value)).second;
+    if (isRepeatableOptionName(name)) {
+        split.repeatedValues[std::string(name)].emplace_back(value);
+    } else if (!added) {
         failOption(name, " can only be provided once");
     }
 }
@@ -68,7 +76,7 @@ SplitArguments splitArguments(std::span<const std::string_view> arguments) {
             if (value.empty()) {
                 failOption(name, " requires a value");
             }
-            addOptionValue(split.optionValues, name, value);
+            addOptionValue(split, name, value);
         } else if (isFlagName(name)) {
             addFlag(split.flags, name);
         } else {
@@ -77,7 +85,7 @@ SplitArguments splitArguments(std::span<const std::string_view> arguments) {
             if (!hasValue) {
                 failOption(name, " requires a value");
             }
-            addOptionValue(split.optionValues, name, arguments[++index]);
+            addOptionValue(split, name, arguments[++index]);
         }
     }
     return split;
@@ -102,6 +110,11 @@ void validateOptions(const CommandSpec& entry, const SplitArguments& split) {
     for (const auto& [name, value] : split.optionValues) {
         if (!globalOptions.valueOptions.contains(name) && !entry.valueOptions.contains(name)) {
             failOption(name, " is not valid for this command");
+        }
+    }
+    for (const auto& [name, values] : split.repeatedValues) {
+        if (values.size() > 1 && !entry.repeatableOptions.contains(name)) {
+            failOption(name, " can only be provided once");
         }
     }
     for (const std::string& name : split.flags) {
@@ -204,6 +217,11 @@ ParsedCommand parseCommandLine(std::span<const std::string_view> arguments) {
         }
     }
     parsed.optionValues = std::move(split.optionValues);
+    for (auto& [name, values] : split.repeatedValues) {
+        if (entry->repeatableOptions.contains(name)) {
+            parsed.repeatedValues.emplace(name, std::move(values));
+        }
+    }
     parsed.flags = std::move(split.flags);
     return parsed;
 }

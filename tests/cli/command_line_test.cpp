@@ -438,5 +438,34 @@ TEST(ParseCommandLineRobustness, RandomCommandLinesParseOrFailAsUsageErrors) {
     EXPECT_GT(rejected, 0);
 }
 
+ParsedCommand parse(const Arguments& arguments) {
+    return parseCommandLine(arguments);
+}
+
+TEST(ParseCommandLineRepeatable, KeepsEveryValueOfARepeatableOptionInOrder) {
+    const ParsedCommand parsed = parse(
+        {"api", "/x", "--field", "a=1", "--header", "X: y", "--field=b=2", "--raw-field", "c=3"});
+    EXPECT_EQ(parsed.options("field"), (std::vector<std::string_view>{"a=1", "b=2"}));
+    EXPECT_EQ(parsed.options("header"), (std::vector<std::string_view>{"X: y"}));
+    EXPECT_EQ(parsed.options("raw-field"), (std::vector<std::string_view>{"c=3"}));
+    EXPECT_EQ(parsed.option("field"), "a=1");
+    EXPECT_TRUE(parsed.options("input").empty());
+}
+
+TEST(ParseCommandLineRepeatable, OtherOptionsStillComeOnce) {
+    for (const Arguments& arguments :
+         {Arguments{"api", "/x", "--method", "GET", "--method", "PUT"},
+          Arguments{"api", "/x", "--input", "a", "--input", "b"},
+          Arguments{"status", "--output", "json", "--output", "json"}}) {
+        try {
+            parse(arguments);
+            ADD_FAILURE() << arguments.back();
+        } catch (const std::invalid_argument& error) {
+            EXPECT_THAT(error.what(), ::testing::EndsWith(" can only be provided once"));
+        }
+    }
+    EXPECT_THROW(parse({"project", "list", "--header", "a: b"}), std::invalid_argument);
+}
+
 }  // namespace
 }  // namespace velmora::velm::cli

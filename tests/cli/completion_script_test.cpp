@@ -24,7 +24,7 @@ std::vector<std::string> candidateWords() {
 
 TEST(CompletionScript, OffersTheSortedWordsAndOptionNames) {
     const std::vector<std::string> words = candidateWords();
-    ASSERT_EQ(words.size(), 129U);
+    ASSERT_EQ(words.size(), 136U);
     EXPECT_THAT(std::vector(words.begin(), words.begin() + 3),
                 ElementsAre("--agent", "--apply", "--branch"));
     EXPECT_THAT(std::vector(words.end() - 5, words.end()),

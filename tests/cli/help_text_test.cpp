@@ -105,6 +105,9 @@ TEST(HelpText, GeneralUsageListsTheTopLevelWords) {
                                  "  velm access <command>\n  velm action <command>\n"));
     EXPECT_THAT(text, HasSubstr("  velm completion <bash|zsh|fish>\n"));
     EXPECT_THAT(text, HasSubstr("  velm help\n"));
+    EXPECT_THAT(text, HasSubstr("  velm api <path> [--field <value>] [--header <value>] "
+                                "[--input <value>] [--method <value>] [--raw-field <value>] "
+                                "[--include]\n"));
     EXPECT_THAT(text, HasSubstr("  velm status [--server <value>]\n"));
     EXPECT_THAT(text, HasSubstr("  velm version\n  velm workspace <command>\n" +
                                 globalOptionsBlock + groupFooter));
@@ -116,7 +119,7 @@ TEST(HelpText, GeneralUsageListsTheTopLevelWords) {
          at = commands.find('\n', at) + 1) {
         ++lines;
     }
-    EXPECT_EQ(lines, 25);
+    EXPECT_EQ(lines, 26);
 }
 
 TEST(HelpText, OwnedTopicWordsGiveTheSameText) {

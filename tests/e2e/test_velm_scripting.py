@@ -1,5 +1,5 @@
 """velm in scripts: --jq over exactly what --output json prints, printed as `jq -r -c` prints it,
-and its failures."""
+and its failures; `velm api` for the calls no command covers."""
 
 import json
 import shutil
@@ -69,6 +69,87 @@ class JqTest(VelmTestCase):
         as_json = self.run_velm("project", "show", "nope", "--jq", ".id", "--output", "json")
         self.assertEqual(as_json.stdout, "")
         self.assertEqual(json.loads(as_json.stderr)["message"], "project not found: nope")
+
+
+
+class ApiTest(VelmTestCase):
+    def setUp(self):
+        super().setUp()
+        user = self.new_user()
+        self.token = user["token"]
+        self.env = {"VELMORA_ACCESS_TOKEN": self.token}
+        self.workspace = user["workspaceId"]
+
+    def api(self, *args, stdin=None, env=None):
+        return self.velm("api", *args, "--workspace", self.workspace, stdin=stdin,
+                         env=dict(self.env, **(env or {})))
+
+    def last_request(self):
+        return self.emulator.requests()[-1]
+
+    def test_get_prints_the_body_as_received(self):
+        direct = self.emulator.api("GET", "/api/v1/user/me", token=self.token)
+        result = self.api("/api/v1/user/me")
+        self.assertEqual((result.status, result.stderr), (0, ""))
+        self.assertEqual(result.stdout, direct.text)
+        self.assertEqual(self.api("api/v1/user/me").stdout, direct.text)
+        absolute = self.api(self.emulator.origin + "/api/v1/user/me")
+        self.assertEqual(absolute.stdout, direct.text)
+
+    def test_include_jq_and_fields(self):
+        head = self.api("/api/v1/user/me", "--include")
+        status_line, rest = head.stdout.split("\n", 1)
+        self.assertEqual(status_line, "HTTP/1.1 200 OK")
+        headers, body = rest.split("\n\n", 1)
+        self.assertIn("content-type: application/json", headers.lower())
+        self.assertEqual(json.loads(body)["email"], "ada@example.com")
+
+        email = self.api("/api/v1/user/me", "--jq", ".email")
+        self.assertEqual(email.stdout, "ada@example.com\n")
+
+        created = self.api("/api/project", "--field", "name=web", "--field",
+                           "gitRepositoryEnabled=false", "--jq", ".name")
+        self.assertEqual((created.status, created.stdout), (0, "web\n"), created)
+        sent = self.last_request()
+        self.assertEqual((sent["method"], json.loads(sent["body"])),
+                         ("POST", {"gitRepositoryEnabled": False, "name": "web"}))
+
+        piped = self.api("/api/project", "--input", "-", "--method", "POST", "--jq", ".name",
+                         stdin='{"name":"api","gitRepositoryEnabled":true}')
+        self.assertEqual(piped.stdout, "api\n")
+
+        self.api("/api/project", "--method", "GET", "--field", "q=a b", "--header", "X-Note: 1")
+        sent = self.last_request()
+        self.assertEqual((sent["method"], sent["path"]), ("GET", "/api/project?q=a%20b"))
+
+    def test_failed_answers_print_their_body_then_fail(self):
+        missing = self.api("/api/project/nope")
+        self.assertEqual(missing.status, 5)
+        self.assertEqual(json.loads(missing.stdout)["message"], missing.stderr[len("velm: "):-1])
+        filtered = self.api("/api/project/nope", "--jq", ".message")
+        self.assertEqual(filtered.stdout, missing.stdout, "a failure's body shows as it came")
+
+    def test_refusals_send_nothing(self):
+        self.emulator.clear_requests()
+        cases = [
+            (("https://elsewhere.test/api/v1/user/me",), 2,
+             "velm: velm api sends the token only to the profile's server, %s, not to "
+             "https://elsewhere.test\n" % self.emulator.origin),
+            (("/x", "--header", "NoColon"), 2, 'velm: --header must be "Name: value": NoColon\n'),
+            (("/x", "--field", "novalue"), 2, "velm: --field must be key=value: novalue\n"),
+            (("/x", "--method", "TRACE"), 2,
+             "velm: --method must be GET, HEAD, POST, PUT, PATCH or DELETE\n"),
+        ]
+        for arguments, status, stderr in cases:
+            with self.subTest(arguments):
+                result = self.velm("api", *arguments, env=self.env)
+                self.assertEqual((result.status, result.stdout, result.stderr),
+                                 (status, "", stderr))
+        self.assertEqual(self.emulator.requests(), [])
+        unsigned = self.velm("api", "/api/v1/user/me", env={"VELMORA_ACCESS_TOKEN": None})
+        self.assertNotEqual(unsigned.status, 0)
+        self.assertEqual(unsigned.stdout, "")
+        self.assert_no_secrets(self.token)
 
 
 if __name__ == "__main__":

@@ -3,6 +3,7 @@
 namespace velmora::velm::application::port {
 
 class AccessGateway;
+class ApiCallGateway;
 class AuthGateway;
 class DeploymentGateway;
 class GroupGateway;
@@ -29,6 +30,7 @@ class VelmoraGateway {
     virtual GroupGateway& groups() = 0;
     virtual DeploymentGateway& deployment() = 0;
     virtual RunGateway& runs() = 0;
+    virtual ApiCallGateway& apiCalls() = 0;
 };
 
 }  // namespace velmora::velm::application::port

@@ -4,7 +4,6 @@
 
 namespace velmora::velm::infrastructure::http {
 
-
 using namespace records;
 
 User decodeUser(const json& value) {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "application/port/access_gateway.hpp"
+#include "application/port/api_call_gateway.hpp"
 #include "application/port/auth_gateway.hpp"
 #include "application/port/deployment_gateway.hpp"
 #include "application/port/group_gateway.hpp"
@@ -26,5 +27,6 @@ std::unique_ptr<port::PipelineGateway> makeHttpPipelineGateway(ServiceCalls& cal
 std::unique_ptr<port::GroupGateway> makeHttpGroupGateway(ServiceCalls& calls);
 std::unique_ptr<port::DeploymentGateway> makeHttpDeploymentGateway(ServiceCalls& calls);
 std::unique_ptr<port::RunGateway> makeHttpRunGateway(ServiceCalls& calls);
+std::unique_ptr<port::ApiCallGateway> makeHttpApiCallGateway(ServiceCalls& calls);
 
 }  // namespace velmora::velm::infrastructure::http

@@ -16,7 +16,8 @@ HttpVelmoraGateway::HttpVelmoraGateway(std::unique_ptr<port::HttpTransport> tran
       pipelines_(makeHttpPipelineGateway(calls_)),
       groups_(makeHttpGroupGateway(calls_)),
       deployment_(makeHttpDeploymentGateway(calls_)),
-      runs_(makeHttpRunGateway(calls_)) {}
+      runs_(makeHttpRunGateway(calls_)),
+      apiCalls_(makeHttpApiCallGateway(calls_)) {}
 
 HttpVelmoraGateway::~HttpVelmoraGateway() = default;
 

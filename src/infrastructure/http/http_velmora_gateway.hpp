@@ -26,6 +26,7 @@ class HttpVelmoraGateway final : public port::VelmoraGateway {
     port::GroupGateway& groups() override { return *groups_; }
     port::DeploymentGateway& deployment() override { return *deployment_; }
     port::RunGateway& runs() override { return *runs_; }
+    port::ApiCallGateway& apiCalls() override { return *apiCalls_; }
 
   private:
     ServiceCalls calls_;
@@ -38,6 +39,7 @@ class HttpVelmoraGateway final : public port::VelmoraGateway {
     std::unique_ptr<port::GroupGateway> groups_;
     std::unique_ptr<port::DeploymentGateway> deployment_;
     std::unique_ptr<port::RunGateway> runs_;
+    std::unique_ptr<port::ApiCallGateway> apiCalls_;
 };
 
 }  // namespace velmora::velm::infrastructure::http

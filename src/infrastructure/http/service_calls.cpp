@@ -60,27 +60,40 @@ port::HttpTransportResponse ServiceCalls::send(const Route& route, Identifiers i
 port::HttpTransportResponse ServiceCalls::execute(port::HttpMethod method, const std::string& path,
                                                   std::string_view body,
                                                   std::map<std::string, std::string> headers) {
+    port::HttpTransportResponse response = exchange(method, path, body, std::move(headers));
+    if (auto failure = failureOf(response)) {
+        throw std::move(*failure);
+    }
+    return response;
+}
+
+port::HttpTransportResponse ServiceCalls::exchange(port::HttpMethod method, const std::string& path,
+                                                   std::string_view body,
+                                                   std::map<std::string, std::string> headers) {
     headers.try_emplace("Accept", "application/json");
     if (!body.empty()) {
         headers.try_emplace("Content-Type", "application/json");
     }
-    port::HttpTransportResponse response = transport_->send(port::HttpTransportRequest{
+    return transport_->send(port::HttpTransportRequest{
         .method = method, .path = path, .headers = std::move(headers), .body = std::string(body)});
+}
 
+std::optional<application::ApiError> ServiceCalls::failureOf(
+    const port::HttpTransportResponse& response) {
     // A local timeout is never a success, whatever status the transport put on it, and its body
     // is the library's own text rather than the service's.
     if (response.timedOut) {
-        throw application::ApiError(
+        return application::ApiError(
             port::withFailure("Velmora API returned HTTP " + std::to_string(response.statusCode),
                               response),
             response.statusCode, response.body);
     }
     if (response.statusCode < 200 || response.statusCode > 299) {
-        throw application::ApiError(
+        return application::ApiError(
             port::withFailure(failedReplyMessage(response.statusCode, response.body), response),
             response.statusCode, response.body);
     }
-    return response;
+    return std::nullopt;
 }
 
 }  // namespace velmora::velm::infrastructure::http

@@ -3,9 +3,11 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "application/port/api_error.hpp"
 #include "application/port/http_transport.hpp"
 
 namespace velmora::velm::infrastructure::http {
@@ -33,11 +35,19 @@ class ServiceCalls {
     port::HttpTransportResponse send(const Route& route, Identifiers identifiers = {},
                                      std::string_view body = {}, std::string_view query = {});
 
-    /// Sends one request with "Accept" (and "Content-Type" when there is a body) set to JSON,
-    /// and raises ApiError for any status outside 200-299.
+    /// Sends one request with "Accept" (and "Content-Type" when there is a body) set to JSON
+    /// unless `headers` sets them, and raises ApiError for any status outside 200-299.
     port::HttpTransportResponse execute(port::HttpMethod method, const std::string& path,
                                         std::string_view body,
                                         std::map<std::string, std::string> headers = {});
+
+    /// As `execute`, but the answer comes back whatever its status, with the ApiError that
+    /// `execute` would raise for it.
+    port::HttpTransportResponse exchange(port::HttpMethod method, const std::string& path,
+                                         std::string_view body,
+                                         std::map<std::string, std::string> headers);
+    static std::optional<application::ApiError> failureOf(
+        const port::HttpTransportResponse& response);
 
   private:
     std::unique_ptr<port::HttpTransport> transport_;

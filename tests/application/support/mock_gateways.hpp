@@ -32,6 +32,7 @@ class MockGateways final : public port::VelmoraGateway, public ::testing::Strict
         return family<port::DeploymentGateway>("deployment");
     }
     port::RunGateway& runs() override { return family<port::RunGateway>("run"); }
+    port::ApiCallGateway& apiCalls() override { return family<port::ApiCallGateway>("API call"); }
 
   private:
     template <typename Port>
