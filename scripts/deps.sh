@@ -6,7 +6,7 @@
 set -euo pipefail
 packages=(cmake make g++ pkg-config libssl-dev openssl nlohmann-json3-dev libdeflate-dev
           libgtest-dev libgmock-dev libbenchmark-dev python3 nginx-light curl tinyproxy iproute2
-          clang libclang-rt-14-dev ccache man-db)
+          clang libclang-rt-14-dev ccache man-db jq time)
 case "${1:-}" in
   "") ;;
   --package) packages+=(dpkg-dev file lintian bash-completion) ;;
