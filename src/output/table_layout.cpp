@@ -33,6 +33,12 @@ std::size_t displayWidth(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
         const auto lead = static_cast<unsigned char>(text[i]);
+        // Most cells are ASCII, one column a byte; long tables measure every cell twice.
+        if (lead < 0x80) {
+            ++width;
+            ++i;
+            continue;
+        }
         std::size_t length = 1;
         char32_t code = lead;
         if (lead >= 0xF0) {
