@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         failure = error.what();
     }
 
-    const json whole = json::parse(body, nullptr, false);
+    // An empty body reads as null, which is no list.
+    const json whole = body.empty() ? json() : json::parse(body, nullptr, false);
     const bool invalid = whole.is_discarded();
     if (failure.rfind("Velmora returned invalid JSON: nesting", 0) == 0) {
         // Only a body that is deep somewhere may fail this way; a valid one must really be deep.
