@@ -176,6 +176,27 @@ class ListElementReader final : public json::json_sax_t {
     std::exception_ptr elementFailure_;
 };
 
+// The JSON library keeps the white space it skips before a token until that token is read, so
+// a body padded with a great deal of it would be held twice. The padding around the value is
+// left out of the parse, which reads the same value; a body that fails is parsed again whole,
+// so that its message gives positions in the body as received.
+std::string_view withoutOuterWhitespace(std::string_view text) {
+    constexpr std::string_view kWhitespace = " \t\n\r";
+    const std::size_t first = text.find_first_not_of(kWhitespace);
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(kWhitespace) - first + 1);
+}
+
+// What reading the whole body reports, read again without keeping anything.
+std::string parseFailureOfWhole(const std::string& body) {
+    const std::function<void(const json&)> ignore = [](const json&) {};
+    ListElementReader reader(ignore);
+    json::sax_parse(body, &reader);
+    return reader.parseFailure().value_or("");
+}
+
 [[noreturn]] void failNestingTooDeep() {
     throw std::runtime_error("Velmora returned invalid JSON: nesting deeper than " +
                              std::to_string(kMaxReplyNesting) + " levels");
@@ -211,6 +232,10 @@ json parseJsonBody(const application::port::HttpTransportResponse& response) {
     if (nestingDepth(response.body) > kMaxReplyNesting) {
         failNestingTooDeep();
     }
+    json value = json::parse(withoutOuterWhitespace(response.body), nullptr, false);
+    if (!value.is_discarded()) {
+        return value;
+    }
     try {
         return json::parse(response.body);
     } catch (const json::parse_error& error) {
@@ -244,7 +269,7 @@ void forEachListElement(const std::string& body,
         failNotAnArray();
     }
     ListElementReader reader(onElement);
-    json::sax_parse(body, &reader);
+    json::sax_parse(withoutOuterWhitespace(body), &reader);
     if (reader.nestingTooDeep()) {
         failNestingTooDeep();
     }
@@ -254,7 +279,7 @@ void forEachListElement(const std::string& body,
         if (nestingDepth(body) > kMaxReplyNesting) {
             failNestingTooDeep();
         }
-        throw std::runtime_error("Velmora returned invalid JSON: " + *reader.parseFailure());
+        throw std::runtime_error("Velmora returned invalid JSON: " + parseFailureOfWhole(body));
     }
     if (!reader.topLevelIsArray()) {
         failNotAnArray();

@@ -83,7 +83,10 @@ TEST(ListReplyReading, BodyTurningInvalidAnywhereGivesTheWholeBodysMessage) {
          body.substr(0, middleOfAString) + '\x01' + body.substr(middleOfAString)},
         {"comma after the last element", body.substr(0, body.rfind(']')) + ",]"},
         {"cut after the last element", body.substr(0, body.rfind(']'))},
+        {"cut, then white space",
+         body.substr(0, middleOfAString + 2) + "\"" + std::string(300, ' ')},
         {"trailing garbage", body + "x"},
+        {"white space, then garbage", std::string(200, '\n') + body + std::string(200, ' ') + "x"},
         {"a second document", body + "[]"},
     };
     for (const Cut& cut : cuts) {
@@ -153,6 +156,24 @@ TEST(ListReplyReading, LengthEstimateCoversAnEvenListAndStaysBounded) {
     }
     shortThenLong += '"' + std::string(1000000, 'x') + "\"]";
     EXPECT_EQ(estimatedListLength(shortThenLong), shortThenLong.size() / 8 + 1);
+}
+
+TEST_F(GatewayTest, WhiteSpaceAroundAReplyIsNotPartOfItsMessages) {
+    const std::string user = R"({"id":"u-1","name":"Ada"})";
+    const std::string padding(100000, ' ');
+    script->reply(200, "\r\n" + user + padding);
+    EXPECT_EQ(gateway.auth().getCurrentUser().value.name, "Ada");
+    script->reply(200, "[" + user + "]\n" + padding);
+    EXPECT_EQ(gateway.projects().listProjects().value.at(0).id, "u-1");
+
+    const std::string truncated = "\n" + user.substr(0, 10) + padding;
+    script->reply(200, truncated);
+    try {
+        gateway.auth().getCurrentUser();
+        ADD_FAILURE() << "no error raised";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(error.what(), wholeBodyParseMessage(truncated));
+    }
 }
 
 TEST_F(GatewayTest, ListRepliesKeepTheirBodyAndDecodeEachElement) {
