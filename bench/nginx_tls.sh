@@ -10,7 +10,9 @@
 #                             limit; sets url and nginx_pid
 #   stop_nginx                stops nginx_pid, if any
 #   timed FILE COMMAND...     appends COMMAND's wall time in microseconds to FILE
-# The caller calls stop_nginx in its exit trap.
+#   scratch_prefix            sets prefix to a new temporary directory and an exit trap that
+#                             stops nginx and removes the directory
+# A caller with an exit trap of its own calls stop_nginx in it.
 
 free_port() {
   python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
@@ -84,4 +86,10 @@ timed() {
   "$@" >/dev/null 2>&1 || true
   end=$EPOCHREALTIME
   echo $((${end/./} - ${start/./})) >>"$file"
+}
+
+scratch_prefix() {
+  prefix=$(mktemp -d)
+  nginx_pid=
+  trap 'stop_nginx; rm -rf "$prefix"' EXIT
 }

@@ -13,14 +13,8 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVELM_BUILD_TESTS=OFF >/dev/n
 cmake --build "$build" -j2 --target velm >/dev/null
 velm="$PWD/$build/velm"
 
-prefix=$(mktemp -d)
-nginx_pid=
-cleanup() {
-  stop_nginx
-  rm -rf "$prefix"
-}
-trap cleanup EXIT
 source bench/nginx_tls.sh
+scratch_prefix
 
 self_signed_cert "$prefix"
 port=$(free_port)

@@ -13,13 +13,8 @@ fresh_runs=60
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVELM_BUILD_BENCH=ON -DVELM_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j2 --target fetch_bench engine_bench >/dev/null
 
-prefix=$(mktemp -d)
-cleanup() {
-  stop_nginx
-  rm -rf "$prefix"
-}
-trap cleanup EXIT
 source bench/nginx_tls.sh
+scratch_prefix
 
 serve_project_json "$prefix"
 

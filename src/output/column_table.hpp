@@ -64,16 +64,13 @@ void writeQuietLines(const OutputWriter& writer, const Range& items, Key key) {
     }
 }
 
-/// The table of `records`, headings included even when there are none.
+/// The table of `records`, headings included even when there are none. Rows are made as they
+/// are measured and written, so a long list's cells are never all held at once.
 template <typename Record>
 void printRows(const OutputWriter& writer, const std::vector<Record>& records,
                const ColumnTable<Record>& table) {
-    std::vector<TableRow> rows;
-    rows.reserve(records.size());
-    for (const Record& record : records) {
-        rows.push_back(table.row(record));
-    }
-    writer.printTable(table.headings(), rows);
+    writer.printTable(table.headings(), records.size(),
+                      [&](std::size_t index) { return table.row(records[index]); });
 }
 
 /// Every list: the JSON text as received, one key per line under --quiet, else the table.

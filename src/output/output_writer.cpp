@@ -30,6 +30,11 @@ void OutputWriter::printTable(const TableRow& headers, const std::vector<TableRo
     writeTable(out_, headers, rows);
 }
 
+void OutputWriter::printTable(const TableRow& headers, std::size_t rowCount,
+                              const std::function<TableRow(std::size_t)>& rowAt) const {
+    writeTable(out_, headers, rowCount, rowAt);
+}
+
 void OutputWriter::writeOutcome(const nlohmann::json& value, std::string_view line) const {
     if (isJson()) {
         writeJson(toCompactJson(value));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -33,6 +34,9 @@ class OutputWriter {
 
     /// Writes whatever the mode; renderers call it for the table form only.
     void printTable(const TableRow& headers, const std::vector<TableRow>& rows) const;
+    /// The same from rows made on demand (see writeTable), for long lists.
+    void printTable(const TableRow& headers, std::size_t rowCount,
+                    const std::function<TableRow(std::size_t)>& rowAt) const;
 
     /// The ending of a command that changes something: the value in JSON mode, else the line.
     void writeOutcome(const nlohmann::json& value, std::string_view line) const;

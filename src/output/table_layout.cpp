@@ -33,6 +33,12 @@ std::size_t displayWidth(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
         const auto lead = static_cast<unsigned char>(text[i]);
+        // Most cells are ASCII, one column a byte; long tables measure every cell twice.
+        if (lead < 0x80) {
+            ++width;
+            ++i;
+            continue;
+        }
         std::size_t length = 1;
         char32_t code = lead;
         if (lead >= 0xF0) {
@@ -64,37 +70,50 @@ std::size_t displayWidth(std::string_view text) {
 
 namespace {
 
-void writeRow(std::ostream& out, const TableRow& cells, const std::vector<std::size_t>& widths) {
+// A line is put together first and written in one call: the standard streams synchronised with
+// C's stdio pay a call per write, which a table of many rows feels.
+void writeRow(std::ostream& out, const TableRow& cells, const std::vector<std::size_t>& widths,
+              std::string& line) {
+    line.clear();
     const std::size_t count = std::min(cells.size(), widths.size());
     for (std::size_t column = 0; column < count; ++column) {
         const std::string& cell = cells[column];
-        out << cell;
+        line += cell;
         // The last column is padded too: every line ends with its trailing spaces.
-        for (std::size_t pad = displayWidth(cell); pad < widths[column] + columnGap; ++pad) {
-            out.put(' ');
+        const std::size_t width = displayWidth(cell);
+        if (width < widths[column] + columnGap) {
+            line.append(widths[column] + columnGap - width, ' ');
         }
     }
-    out.put('\n');
+    line += '\n';
+    out.write(line.data(), static_cast<std::streamsize>(line.size()));
 }
 
 }  // namespace
 
 void writeTable(std::ostream& out, const TableRow& headers, const std::vector<TableRow>& rows) {
+    writeTable(out, headers, rows.size(), [&rows](std::size_t index) { return rows[index]; });
+}
+
+void writeTable(std::ostream& out, const TableRow& headers, std::size_t rowCount,
+                const std::function<TableRow(std::size_t)>& rowAt) {
     std::vector<std::size_t> widths;
     widths.reserve(headers.size());
     for (const std::string& header : headers) {
         widths.push_back(displayWidth(header));
     }
-    for (const TableRow& row : rows) {
+    for (std::size_t index = 0; index < rowCount; ++index) {
+        const TableRow row = rowAt(index);
         const std::size_t count = std::min(row.size(), widths.size());
         for (std::size_t column = 0; column < count; ++column) {
             widths[column] = std::max(widths[column], displayWidth(row[column]));
         }
     }
 
-    writeRow(out, headers, widths);
-    for (const TableRow& row : rows) {
-        writeRow(out, row, widths);
+    std::string line;
+    writeRow(out, headers, widths, line);
+    for (std::size_t index = 0; index < rowCount; ++index) {
+        writeRow(out, rowAt(index), widths, line);
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -12,5 +14,10 @@ using TableRow = std::vector<std::string>;
 /// displayWidth) plus two spaces, under a header line. Rows may be shorter than the header;
 /// longer rows are cut to its width.
 void writeTable(std::ostream& out, const TableRow& headers, const std::vector<TableRow>& rows);
+
+/// The same table from `rowCount` rows made on demand: `rowAt(i)` is called twice for each row,
+/// once to measure and once to write, so a long table never holds more than one row.
+void writeTable(std::ostream& out, const TableRow& headers, std::size_t rowCount,
+                const std::function<TableRow(std::size_t)>& rowAt);
 
 }  // namespace velmora::velm::output

@@ -1,5 +1,6 @@
 // The completion thread's side of the engine: readiness notices, socket I/O, cutting
 // responses out of the read buffer, failures, deadlines and the periodic sweep.
+#include <algorithm>
 #include <limits>
 #include <optional>
 #include <string>
@@ -95,6 +96,22 @@ std::optional<HttpResponse> writePending(ConnectionState& connection) {
     return std::nullopt;
 }
 
+// Growing the buffer by doubling would hold up to one and a half times a large body for a
+// moment. When it is full, the head may tell the message's length (the scan is resumable, so
+// this costs nothing later); that length is trusted only up to a fixed cap, since it costs
+// memory before the bytes have arrived.
+void reserveDeclaredLength(ConnectionState& connection) {
+    constexpr std::size_t kMaxReserve = 64 * 1024 * 1024;
+    ResponseFraming framing;
+    scanResponse(connection.readBuffer, connection.pending.front()->request.method, false, framing,
+                 connection.scanState);
+    const std::size_t declared =
+        std::min(connection.scanState.declaredMessageLength(), kMaxReserve);
+    if (declared > connection.readBuffer.capacity()) {
+        connection.readBuffer.reserve(declared);
+    }
+}
+
 /// Receives while requests wait, until the socket would block or the peer closes.
 std::optional<HttpResponse> readAvailable(ConnectionState& connection, std::size_t maxResponseBytes,
                                           bool& peerClosed) {
@@ -129,10 +146,26 @@ std::optional<HttpResponse> readAvailable(ConnectionState& connection, std::size
             connection.readBuffer.size() > maxResponseBytes - received) {
             return HttpResponse::failure("Response exceeds configured body limit");
         }
+        if (connection.readBuffer.capacity() - connection.readBuffer.size() < received) {
+            reserveDeclaredLength(connection);
+        }
         connection.readBuffer.append(buffer, received);
         connection.lastActivity = monotonicNanos();
     }
     return std::nullopt;
+}
+
+// The first message of the buffer; the buffer itself when it holds nothing else, which is
+// the usual case and spares a copy of the body.
+std::string cutMessage(std::string& buffer, std::size_t length) {
+    if (length == buffer.size()) {
+        std::string message = std::move(buffer);
+        buffer.clear();
+        return message;
+    }
+    std::string message = buffer.substr(0, length);
+    buffer.erase(0, length);
+    return message;
 }
 
 }  // namespace
@@ -303,8 +336,7 @@ void Engine::processResponses(const Connection& connection, bool peerClosed) {
                 }
                 break;
             }
-            std::string message = connection->readBuffer.substr(0, framing.messageLength);
-            connection->readBuffer.erase(0, framing.messageLength);
+            std::string message = cutMessage(connection->readBuffer, framing.messageLength);
             connection->scanState.reset();
             Context context = std::move(connection->pending.front());
             connection->pending.pop_front();
@@ -314,7 +346,7 @@ void Engine::processResponses(const Connection& connection, bool peerClosed) {
                 connection->closeAfter = true;
             }
             try {
-                ready.emplace_back(context, parseResponse(message));
+                ready.emplace_back(context, parseResponse(std::move(message)));
             } catch (const std::exception& parseError) {
                 failed = takeAllForFailure(*connection);
                 failed.push_front(std::move(context));

@@ -61,4 +61,9 @@ struct ChunkSize {
 /// the way strtoull reads it (optional "0x"). A minus sign is invalid rather than wrapping.
 ChunkSize parseChunkSizeLine(std::string_view line);
 
+/// Decodes the chunked body that starts at `from` in place: the chunks' data is moved to
+/// `from` onwards and the end of that data returned; bytes past it are left as they were.
+/// Fails as decodeChunked does.
+std::size_t compactChunks(std::string& text, std::size_t from);
+
 }  // namespace zephrin::detail

@@ -66,6 +66,13 @@ const std::string& HttpResponse::body() const {
     return decodedBody;
 }
 
+std::string HttpResponse::takeBody() && {
+    if (contentEncoding == ContentEncoding::None) return std::move(rawBody);
+    body();
+    rawBody = std::string();
+    return std::move(decodedBody);
+}
+
 ContentEncoding detectContentEncoding(std::string_view headerValue) {
     const std::string lowered = toLowerAscii(headerValue);
     const std::size_t gzip = lowered.find("gzip");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,24 +26,33 @@ nlohmann::json parseJsonBody(const application::port::HttpTransportResponse& res
 /// Raises unless `value` is an array (list replies have no envelope).
 void requireArrayReply(const nlohmann::json& value);
 
+/// Reads a list reply in one pass without building the whole document: each element of the
+/// top-level array is built alone, handed to `onElement` and dropped. Fails as parsing the
+/// whole body first would: too deep a nesting, then invalid JSON, then a reply that is not an
+/// array, then the first exception `onElement` raised (no element is handed over after it).
+void forEachListElement(const std::string& body,
+                        const std::function<void(const nlohmann::json&)>& onElement);
+
+/// How many elements a list reply holds, judged from its first bytes: a hint for reserving,
+/// since room reserved and never filled costs address space but no memory, while growing a
+/// long list by doubling holds it one and a half times over for a moment.
+std::size_t estimatedListLength(const std::string& body);
+
 /// A list reply: every element decoded in order, with the body as received.
 template <typename Decode>
-auto decodeList(const application::port::HttpTransportResponse& response, Decode decode) {
-    const nlohmann::json value = parseJsonBody(response);
-    requireArrayReply(value);
-    std::vector<decltype(decode(value))> records;
-    records.reserve(value.size());
-    for (const auto& element : value) {
-        records.push_back(decode(element));
-    }
-    return records::ApiResult<decltype(records)>{std::move(records), response.body};
+auto decodeList(application::port::HttpTransportResponse response, Decode decode) {
+    std::vector<decltype(decode(std::declval<const nlohmann::json&>()))> records;
+    records.reserve(estimatedListLength(response.body));
+    forEachListElement(response.body,
+                       [&](const nlohmann::json& element) { records.push_back(decode(element)); });
+    return records::ApiResult<decltype(records)>{std::move(records), std::move(response.body)};
 }
 
 /// One record decoded from the top-level reply value, with the body as received.
 template <typename Decode>
-auto decodeRecord(const application::port::HttpTransportResponse& response, Decode decode) {
+auto decodeRecord(application::port::HttpTransportResponse response, Decode decode) {
     const nlohmann::json value = parseJsonBody(response);
-    return records::ApiResult<decltype(decode(value))>{decode(value), response.body};
+    return records::ApiResult<decltype(decode(value))>{decode(value), std::move(response.body)};
 }
 
 }  // namespace velmora::velm::infrastructure::http

@@ -174,7 +174,7 @@ HttpTransportResponse ZephrinHttpTransport::send(const HttpTransportRequest& req
     if (!request.body.empty()) {
         builder.body(request.body);
     }
-    const zephrin::HttpResponse response = builder.execute();
+    zephrin::HttpResponse response = builder.execute();
 
     HttpTransportResponse result;
     // A plain request through a proxy that wants credentials gets the proxy's own answer.
@@ -195,7 +195,7 @@ HttpTransportResponse ZephrinHttpTransport::send(const HttpTransportRequest& req
     result.statusCode = response.statusCode;
     result.reason = response.statusMessage;
     result.headers = response.headers;
-    result.body = response.body();
+    result.body = std::move(response).takeBody();
     result.timedOut = response.outcome == zephrin::Outcome::TimedOut;
     if (result.timedOut) {
         result.failure = noAnswerWithin(impl_->timeoutSeconds);

@@ -48,6 +48,11 @@ class ResponseScanState {
   public:
     void reset() { *this = ResponseScanState{}; }
 
+    /// The whole message's length once a head with a Content-Length has been read, else 0.
+    std::size_t declaredMessageLength() const {
+        return phase_ == Phase::Sized ? messageLength_ : 0;
+    }
+
   private:
     friend ResponseCompleteness scanResponse(std::string_view, RequestMethod, bool,
                                              ResponseFraming&, ResponseScanState&);
@@ -92,6 +97,8 @@ bool isResponseComplete(std::string_view buffer, RequestMethod method, bool peer
 /// "Invalid response format", or an empty message for a bad status line); a bad chunk size
 /// throws std::invalid_argument or std::out_of_range from decodeChunked.
 HttpResponse parseResponse(std::string_view text);
+/// The same, reusing the message's storage for the body.
+HttpResponse parseResponse(std::string&& message);
 
 /// Removes chunked transfer coding. Stops quietly at truncated data; throws
 /// std::invalid_argument for a chunk size that is not hexadecimal (or is negative) and

@@ -59,6 +59,8 @@ struct HttpResponse {
     /// The decoded body; the raw bytes when the body is not encoded, or when it is corrupt or
     /// expands beyond the decoding bound.
     const std::string& body() const;
+    /// body() moved out, for a caller done with the response: a large body is not copied.
+    std::string takeBody() &&;
 
     std::int32_t statusCode = 0;
     std::string statusMessage;

@@ -50,6 +50,10 @@ TEST_F(ContentDecoding, DecodedThroughTheParsedResponse) {
         chunked + "0\r\n\r\n");
     EXPECT_EQ(response.rawBody, compressed);
     EXPECT_EQ(response.body(), "{\"ok\":true}");
+
+    HttpResponse taken = response;
+    EXPECT_EQ(std::move(taken).takeBody(), "{\"ok\":true}");
+    EXPECT_TRUE(taken.rawBody.empty());
 }
 
 TEST_F(ContentDecoding, FirstNamedEncodingWins) {

@@ -99,6 +99,25 @@ TEST(ResponseParsing, BadChunkSizeRaisesTheConversionError) {
     EXPECT_THROW(parseResponse(head + "100000000\r\nab\r\n0\r\n\r\n"), std::out_of_range);
 }
 
+// A large body stays where it arrived: cut out of the message, de-chunked in place, and
+// handed on by takeBody, never copied.
+TEST(ResponseParsing, OwnedMessageLendsItsStorageToTheBody) {
+    const std::string data(100000, 'x');
+    const std::string sized = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + data;
+    const std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\n" +
+                                data.substr(0, 5) + "\r\n1869b\r\n" + data.substr(5) +
+                                "\r\n0\r\n\r\n";
+    for (const std::string& text : {sized, chunked}) {
+        std::string message = text;
+        const char* storage = message.data();
+        HttpResponse response = parseResponse(std::move(message));
+        EXPECT_EQ(response.rawBody, data);
+        EXPECT_EQ(response.rawBody.data(), storage);
+        const std::string body = std::move(response).takeBody();
+        EXPECT_EQ(body.data(), storage);
+    }
+}
+
 TEST(ResponseParsing, HugeHeaderCount) {
     std::string text = "HTTP/1.1 200 OK\r\n";
     for (int i = 0; i < 100000; ++i) text += "X-" + std::to_string(i % 5000) + ": v\r\n";

@@ -1,0 +1,56 @@
+// A list reply read one element at a time agrees with the whole-document parse: the same
+// elements when the body is a JSON array, the same failure otherwise.
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "infrastructure/http/reply_decoding.hpp"
+
+using nlohmann::json;
+using velmora::velm::infrastructure::http::forEachListElement;
+using velmora::velm::infrastructure::http::kMaxReplyNesting;
+
+namespace {
+
+bool nestedBeyondLimit(const json& value, std::size_t depth = 1) {
+    if (!value.is_structured()) return false;
+    if (depth > kMaxReplyNesting) return true;
+    for (const json& element : value) {
+        if (nestedBeyondLimit(element, depth + 1)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string body(reinterpret_cast<const char*>(data), size);
+    std::vector<json> elements;
+    std::string failure;
+    try {
+        forEachListElement(body, [&](const json& element) { elements.push_back(element); });
+    } catch (const std::runtime_error& error) {
+        failure = error.what();
+    }
+
+    // An empty body reads as null, which is no list.
+    const json whole = body.empty() ? json() : json::parse(body, nullptr, false);
+    const bool invalid = whole.is_discarded();
+    if (failure.rfind("Velmora returned invalid JSON: nesting", 0) == 0) {
+        // Only a body that is deep somewhere may fail this way; a valid one must really be deep.
+        if (!invalid && !nestedBeyondLimit(whole)) __builtin_trap();
+        return 0;
+    }
+    if (invalid != (failure.rfind("Velmora returned invalid JSON: ", 0) == 0)) __builtin_trap();
+    if (invalid) return 0;
+    if (!whole.is_array()) {
+        if (failure != "Velmora API returned an object where an array was expected")
+            __builtin_trap();
+        return 0;
+    }
+    if (!failure.empty() || json(elements) != whole) __builtin_trap();
+    return 0;
+}

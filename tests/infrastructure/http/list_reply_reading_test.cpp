@@ -1,0 +1,191 @@
+// List replies read one element at a time: the elements are the ones the whole document holds,
+// and every failure is the one parsing the whole body first would report.
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "gateway_fixture.hpp"
+#include "infrastructure/http/reply_decoding.hpp"
+
+namespace velmora::velm::infrastructure::http::testing {
+namespace {
+
+using nlohmann::json;
+
+std::vector<json> elementsOf(const std::string& body) {
+    std::vector<json> elements;
+    forEachListElement(body, [&](const json& element) { elements.push_back(element); });
+    return elements;
+}
+
+// What the whole-document parse says of a body that is not JSON.
+std::string wholeBodyParseMessage(const std::string& body) {
+    try {
+        const json whole = json::parse(body);
+    } catch (const json::parse_error& error) {
+        return std::string("Velmora returned invalid JSON: ") + error.what();
+    }
+    ADD_FAILURE() << "the body parses";
+    return {};
+}
+
+std::string failureOf(
+    const std::string& body,
+    const std::function<void(const json&)>& onElement = [](const json&) {}) {
+    try {
+        forEachListElement(body, onElement);
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return "no error raised";
+}
+
+std::string projectList(int count) {
+    std::string body = "[";
+    for (int i = 0; i < count; ++i) {
+        body += (i ? ",\n" : "\n");
+        body += R"({"id":"p-)" + std::to_string(i) + R"(","name":"service \")" + std::to_string(i) +
+                R"(\"","gitRepositoryEnabled":true,"gitRepositoryStatus":null})";
+    }
+    return body + "\n]\n";
+}
+
+TEST(ListReplyReading, ElementsAreTheWholeDocumentsElements) {
+    const std::string bodies[] = {
+        "[]",
+        " [ ] ",
+        R"([1, -2, 18446744073709551615, 2.5e3, true, false, null, "a\u00e9\ud83d\ude00"])",
+        R"([{"a":1,"a":2,"b":{"c":[[],{},[{"d":"e"}]]}}, [1, [2, [3]]], {}])",
+        R"([{"id":42,"tags":["x",{"y":null}]}, "text", [[["deep"]]]])",
+        projectList(300),
+    };
+    for (const std::string& body : bodies) {
+        SCOPED_TRACE(body.substr(0, 60));
+        const json whole = json::parse(body);
+        EXPECT_EQ(json(elementsOf(body)), whole);
+    }
+}
+
+TEST(ListReplyReading, BodyTurningInvalidAnywhereGivesTheWholeBodysMessage) {
+    const std::string body = projectList(5000);
+    const std::size_t middleOfAString = body.find("service", body.size() / 2) + 3;
+    struct Cut {
+        const char* name;
+        std::string body;
+    };
+    const Cut cuts[] = {
+        {"first byte", "x" + body.substr(1)},
+        {"cut in the middle of a string", body.substr(0, middleOfAString)},
+        {"control byte in the middle of a string",
+         body.substr(0, middleOfAString) + '\x01' + body.substr(middleOfAString)},
+        {"comma after the last element", body.substr(0, body.rfind(']')) + ",]"},
+        {"cut after the last element", body.substr(0, body.rfind(']'))},
+        {"cut, then white space",
+         body.substr(0, middleOfAString + 2) + "\"" + std::string(300, ' ')},
+        {"trailing garbage", body + "x"},
+        {"white space, then garbage", std::string(200, '\n') + body + std::string(200, ' ') + "x"},
+        {"a second document", body + "[]"},
+    };
+    for (const Cut& cut : cuts) {
+        SCOPED_TRACE(cut.name);
+        EXPECT_EQ(failureOf(cut.body), wholeBodyParseMessage(cut.body));
+    }
+}
+
+TEST(ListReplyReading, FailuresComeInTheWholeBodysOrder) {
+    const std::string deep =
+        std::string(kMaxReplyNesting + 1, '[') + std::string(kMaxReplyNesting + 1, ']');
+    const std::string nestingMessage =
+        "Velmora returned invalid JSON: nesting deeper than 512 levels";
+    const std::string arrayMessage = "Velmora API returned an object where an array was expected";
+    const auto rejectSecond = [](const json& element) {
+        if (element == 2 || element == 3) {
+            throw std::runtime_error("element " + element.dump());
+        }
+    };
+    struct Case {
+        const char* name;
+        std::string body;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"deep nesting", deep, nestingMessage},
+        {"deep nesting inside an element", "[1," + deep + "]", nestingMessage},
+        {"deep nesting after a syntax error", "[1,}" + deep, nestingMessage},
+        {"syntax error after a rejected element", "[1,2,3,}", wholeBodyParseMessage("[1,2,3,}")},
+        {"an object is not a list", R"({"items":[1,2]})", arrayMessage},
+        {"nor is a number", "42", arrayMessage},
+        {"nor an empty body", "", arrayMessage},
+        {"invalid JSON before the shape", "{]", wholeBodyParseMessage("{]")},
+        {"the first rejected element", "[1,2,3]", "element 2"},
+        {"nesting just within the limit",
+         std::string(kMaxReplyNesting, '[') + std::string(kMaxReplyNesting, ']'),
+         "no error raised"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(failureOf(c.body, rejectSecond), c.message);
+    }
+}
+
+TEST(ListReplyReading, NoElementIsHandedOverAfterARejectedOne) {
+    std::vector<json> seen;
+    failureOf("[1,2,3,4]", [&](const json& element) {
+        seen.push_back(element);
+        if (element == 2) {
+            throw std::runtime_error("rejected");
+        }
+    });
+    EXPECT_EQ(seen, (std::vector<json>{1, 2}));
+}
+
+TEST(ListReplyReading, LengthEstimateCoversAnEvenListAndStaysBounded) {
+    for (const int count : {2, 40, 5000, 60000}) {
+        SCOPED_TRACE(count);
+        const std::size_t estimate = estimatedListLength(projectList(count));
+        EXPECT_GE(estimate, static_cast<std::size_t>(count));
+        EXPECT_LE(estimate, static_cast<std::size_t>(count) * 6 / 5 + 2);
+    }
+    EXPECT_EQ(estimatedListLength("[{\"id\":\"a,b\"}]"), 0u);
+    std::string shortThenLong = "[";
+    for (int i = 0; i < 40000; ++i) {
+        shortThenLong += "1,";
+    }
+    shortThenLong += '"' + std::string(1000000, 'x') + "\"]";
+    EXPECT_EQ(estimatedListLength(shortThenLong), shortThenLong.size() / 8 + 1);
+}
+
+TEST_F(GatewayTest, WhiteSpaceAroundAReplyIsNotPartOfItsMessages) {
+    const std::string user = R"({"id":"u-1","name":"Ada"})";
+    const std::string padding(100000, ' ');
+    script->reply(200, "\r\n" + user + padding);
+    EXPECT_EQ(gateway.auth().getCurrentUser().value.name, "Ada");
+    script->reply(200, "[" + user + "]\n" + padding);
+    EXPECT_EQ(gateway.projects().listProjects().value.at(0).id, "u-1");
+
+    const std::string truncated = "\n" + user.substr(0, 10) + padding;
+    script->reply(200, truncated);
+    try {
+        gateway.auth().getCurrentUser();
+        ADD_FAILURE() << "no error raised";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(error.what(), wholeBodyParseMessage(truncated));
+    }
+}
+
+TEST_F(GatewayTest, ListRepliesKeepTheirBodyAndDecodeEachElement) {
+    const std::string body = projectList(2000);
+    script->reply(200, body);
+    const auto projects = gateway.projects().listProjects();
+    ASSERT_EQ(projects.value.size(), 2000u);
+    EXPECT_EQ(projects.value[1234].name, "service \"1234\"");
+    EXPECT_TRUE(projects.value[1234].gitRepositoryEnabled);
+    EXPECT_EQ(projects.value[1234].gitRepositoryStatus, std::nullopt);
+    EXPECT_EQ(projects.rawJson, body);
+}
+
+}  // namespace
+}  // namespace velmora::velm::infrastructure::http::testing
