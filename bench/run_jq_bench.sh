@@ -34,6 +34,9 @@ with open(path, "w") as out:
     json.dump(projects, out, separators=(",", ":"))
 PY
 echo '[{"id":"w-1","name":"Main","slug":"main"}]' >"$prefix/www/api/workspaces"
+# nginx's workers run as another user.
+chmod 755 "$prefix"
+chmod -R a+rX "$prefix/www"
 self_signed_cert "$prefix"
 port=$(free_port)
 start_nginx_tls "$prefix" "$port" "" "
