@@ -42,8 +42,8 @@ class JqTest(VelmTestCase):
         cases = [
             # name, arguments, status, stdout, stderr
             ("does not compile", ("project", "list", "--jq", ".["), 2, "",
-             "velm: --jq expression does not compile: syntax error, unexpected $end (Unix shell "
-             "quoting issues?) at <top-level>, line 1\n"),
+             "velm: --jq expression does not compile: syntax error, unexpected $end at "
+             "<top-level>, line 1\n"),
             ("with --quiet", ("project", "list", "--jq", ".", "--quiet"), 2, "",
              "velm: --jq cannot be combined with --quiet\n"),
             ("with a table", ("project", "list", "--jq", ".", "--output", "table"), 2, "",

@@ -64,6 +64,12 @@ std::string readable(std::string message) {
         message.erase(0, prefix.size());
     }
     message = message.substr(0, message.find('\n'));
+    // A hint about the shell of jq's own command line, which differs by platform and does not
+    // apply to an argument velm was given.
+    if (const auto hint = message.find(" shell quoting issues?)"); hint != std::string::npos) {
+        const auto open = message.rfind(" (", hint);
+        message.erase(open, hint + std::string_view(" shell quoting issues?)").size() - open);
+    }
     while (!message.empty() && (message.back() == ':' || message.back() == ' ')) {
         message.pop_back();
     }

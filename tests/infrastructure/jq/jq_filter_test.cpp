@@ -65,6 +65,17 @@ TEST(JqFilter, ExpressionsThatDoNotCompileAreUsageErrors) {
     }
 }
 
+TEST(JqFilter, CompileMessagesAreJqsFirstLineWithoutItsShellHint) {
+    try {
+        compileJqFilter(".[");
+        ADD_FAILURE() << "compiled";
+    } catch (const std::invalid_argument& error) {
+        EXPECT_STREQ(error.what(),
+                     "--jq expression does not compile: syntax error, unexpected "
+                     "$end at <top-level>, line 1");
+    }
+}
+
 TEST(JqFilter, RunTimeFailuresComeAfterTheResultsBeforeThem) {
     std::ostringstream out;
     try {
