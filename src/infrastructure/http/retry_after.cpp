@@ -132,24 +132,17 @@ std::optional<DateParts> dateParts(std::string_view text) {
     DateParts parts;
     DateReader reader(text);
     reader.dayName();
-    if (text.find(',') != std::string_view::npos && text.find('-') == std::string_view::npos) {
+    if (text.find(',') != std::string_view::npos) {
+        // The two forms with a comma differ only in their separator and the year's digits.
+        const bool obsolete = text.find('-') != std::string_view::npos;
+        const std::string_view separator = obsolete ? "-" : " ";
         reader.literal(", ");
         parts.day = static_cast<unsigned>(reader.number(2));
-        reader.literal(" ");
+        reader.literal(separator);
         parts.month = reader.month();
-        reader.literal(" ");
-        parts.year = reader.number(4);
-        reader.literal(" ");
-        readTime(reader, parts);
-        reader.literal(" GMT");
-    } else if (text.find(',') != std::string_view::npos) {
-        reader.literal(", ");
-        parts.day = static_cast<unsigned>(reader.number(2));
-        reader.literal("-");
-        parts.month = reader.month();
-        reader.literal("-");
-        parts.year = reader.number(2);
-        parts.twoDigitYear = true;
+        reader.literal(separator);
+        parts.year = reader.number(obsolete ? 2 : 4);
+        parts.twoDigitYear = obsolete;
         reader.literal(" ");
         readTime(reader, parts);
         reader.literal(" GMT");
