@@ -1,5 +1,7 @@
 // A list reply read one element at a time agrees with the whole-document parse: the same
-// elements when the body is a JSON array, the same failure otherwise.
+// elements when the body is a JSON array, the same failure otherwise. A list only checked, not
+// read, fails exactly when it does, with the same words; the quick syntax check never passes a
+// text the library refuses.
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -7,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "infrastructure/http/json_syntax.hpp"
 #include "infrastructure/http/reply_decoding.hpp"
 
 using nlohmann::json;
+using velmora::velm::infrastructure::http::checkJsonSyntax;
+using velmora::velm::infrastructure::http::checkListReply;
 using velmora::velm::infrastructure::http::forEachListElement;
 using velmora::velm::infrastructure::http::kMaxReplyNesting;
 
@@ -36,9 +41,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         failure = error.what();
     }
 
+    std::string checkFailure;
+    try {
+        checkListReply(body);
+    } catch (const std::runtime_error& error) {
+        checkFailure = error.what();
+    }
+    if (checkFailure != failure) __builtin_trap();
+
     // An empty body reads as null, which is no list.
     const json whole = body.empty() ? json() : json::parse(body, nullptr, false);
     const bool invalid = whole.is_discarded();
+    if (invalid && checkJsonSyntax(body, kMaxReplyNesting).plainlyValid) __builtin_trap();
     if (failure.rfind("Velmora returned invalid JSON: nesting", 0) == 0) {
         // Only a body that is deep somewhere may fail this way; a valid one must really be deep.
         if (!invalid && !nestedBeyondLimit(whole)) __builtin_trap();

@@ -1,5 +1,6 @@
 #include "application/dashboard_commands.hpp"
 
+#include "application/list_to_print.hpp"
 #include "application/port/run_gateway.hpp"
 #include "output/dashboard_renderers.hpp"
 #include "output/output_writer.hpp"
@@ -13,13 +14,15 @@ int dashboardShow(const CommandContext& context) {
 }
 
 int dashboardRecent(const CommandContext& context) {
-    const auto activity = context.gateway().runs().getRecentActivity();
+    const auto activity =
+        listToPrint(context, [&] { return context.gateway().runs().getRecentActivity(); });
     output::renderRecentActivity(context.writer, activity.value, activity.rawJson);
     return 0;
 }
 
 int dashboardPipelines(const CommandContext& context) {
-    const auto statuses = context.gateway().runs().getPipelinesStatus();
+    const auto statuses =
+        listToPrint(context, [&] { return context.gateway().runs().getPipelinesStatus(); });
     output::renderPipelineStatuses(context.writer, statuses.value, statuses.rawJson);
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "application/confirmed_change.hpp"
 #include "application/deployment_target_options.hpp"
+#include "application/list_to_print.hpp"
 #include "application/port/deployment_gateway.hpp"
 #include "application/selection.hpp"
 #include "output/deployment_renderers.hpp"
@@ -31,7 +32,8 @@ void printTarget(const CommandContext& context,
 }  // namespace
 
 int agentList(const CommandContext& context) {
-    const auto agents = context.gateway().deployment().listDeploymentAgents();
+    const auto agents =
+        listToPrint(context, [&] { return context.gateway().deployment().listDeploymentAgents(); });
     output::renderDeploymentAgents(context.writer, agents.value, agents.rawJson);
     return 0;
 }
@@ -58,7 +60,8 @@ int agentDelete(const CommandContext& context) {
 }
 
 int targetList(const CommandContext& context) {
-    const auto targets = context.gateway().deployment().listDeploymentTargets();
+    const auto targets = listToPrint(
+        context, [&] { return context.gateway().deployment().listDeploymentTargets(); });
     output::renderDeploymentTargets(context.writer, targets.value, targets.rawJson);
     return 0;
 }

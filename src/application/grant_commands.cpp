@@ -6,6 +6,7 @@
 #include "application/authorization_definitions.hpp"
 #include "application/authorization_selection.hpp"
 #include "application/confirmed_change.hpp"
+#include "application/list_to_print.hpp"
 #include "application/port/access_gateway.hpp"
 #include "application/prompts.hpp"
 #include "output/access_renderers.hpp"
@@ -37,7 +38,9 @@ int grantList(const CommandContext& context) {
     if (const auto given = context.command.option("scope")) {
         scope = parseTypedId(*given, "scope");
     }
-    const auto grants = context.gateway().access().listGrants(organizationId, scope.type, scope.id);
+    const auto grants = listToPrint(context, [&] {
+        return context.gateway().access().listGrants(organizationId, scope.type, scope.id);
+    });
     output::renderGrants(context.writer, grants.value, grants.rawJson);
     return 0;
 }
@@ -97,7 +100,9 @@ int grantEffective(const CommandContext& context) {
 int grantPrincipals(const CommandContext& context) {
     const std::string organizationId = authorizationOrganizationId(context);
     const std::string query(context.command.option("query").value_or(""));
-    const auto principals = context.gateway().access().searchPrincipals(organizationId, query);
+    const auto principals = listToPrint(context, [&] {
+        return context.gateway().access().searchPrincipals(organizationId, query);
+    });
     output::renderPrincipals(context.writer, principals.value, principals.rawJson);
     return 0;
 }

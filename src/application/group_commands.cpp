@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "application/confirmed_change.hpp"
+#include "application/list_to_print.hpp"
 #include "application/port/group_gateway.hpp"
 #include "application/prompts.hpp"
 #include "application/selection.hpp"
@@ -76,7 +77,8 @@ std::string readSecretValue(const CommandContext& context) {
 
 template <GroupKind kind>
 int GroupCommands<kind>::list(const CommandContext& context) {
-    const auto groups = (context.gateway().groups().*KindOf<kind>::list)();
+    const auto groups =
+        listToPrint(context, [&] { return (context.gateway().groups().*KindOf<kind>::list)(); });
     output::renderGroups(context.writer, groups.value, groups.rawJson);
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "application/list_to_print.hpp"
 #include "application/port/workspace_gateway.hpp"
 #include "application/selection.hpp"
 #include "output/organization_renderers.hpp"
@@ -18,7 +19,8 @@ void printOrganization(const CommandContext& context,
 }  // namespace
 
 int organizationList(const CommandContext& context) {
-    const auto organizations = context.gateway().workspaces().listOrganizations();
+    const auto organizations =
+        listToPrint(context, [&] { return context.gateway().workspaces().listOrganizations(); });
     output::renderOrganizations(context.writer, organizations.value, organizations.rawJson);
     return 0;
 }

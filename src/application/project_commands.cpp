@@ -5,6 +5,7 @@
 #include <string>
 
 #include "application/confirmed_change.hpp"
+#include "application/list_to_print.hpp"
 #include "application/port/project_gateway.hpp"
 #include "application/prompts.hpp"
 #include "application/selection.hpp"
@@ -70,7 +71,8 @@ bool equalsIgnoringAsciiCase(std::string_view left, std::string_view right) {
 }  // namespace
 
 int projectList(const CommandContext& context) {
-    const auto projects = context.gateway().projects().listProjects();
+    const auto projects =
+        listToPrint(context, [&] { return context.gateway().projects().listProjects(); });
     output::renderProjects(context.writer, projects.value, projects.rawJson);
     return 0;
 }

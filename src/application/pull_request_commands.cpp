@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "application/list_to_print.hpp"
 #include "application/port/pipeline_gateway.hpp"
 #include "application/port/project_gateway.hpp"
 #include "application/prompts.hpp"
@@ -19,8 +20,10 @@ int prList(const CommandContext& context) {
         throw std::invalid_argument("Project has no hosted repository: " + project.name);
     }
     const auto status = context.command.option("status");
-    const auto pulls = context.gateway().pipelines().listPullRequests(
-        *project.repositoryId, status ? std::string(*status) : std::string());
+    const auto pulls = listToPrint(context, [&] {
+        return context.gateway().pipelines().listPullRequests(
+            *project.repositoryId, status ? std::string(*status) : std::string());
+    });
     output::renderPullRequests(context.writer, pulls.value, pulls.rawJson);
     return 0;
 }

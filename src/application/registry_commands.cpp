@@ -6,6 +6,7 @@
 #include <string>
 
 #include "application/confirmed_change.hpp"
+#include "application/list_to_print.hpp"
 #include "application/port/project_gateway.hpp"
 #include "application/port/registry_gateway.hpp"
 #include "application/prompts.hpp"
@@ -108,8 +109,10 @@ int registryCleanup(const CommandContext& context) {
 }
 
 int registryRepositories(const CommandContext& context) {
-    const auto repositories =
-        context.gateway().registries().listRegistryRepositories(operandProject(context).id);
+    const std::string projectId = operandProject(context).id;
+    const auto repositories = listToPrint(context, [&] {
+        return context.gateway().registries().listRegistryRepositories(projectId);
+    });
     output::renderRegistryRepositories(context.writer, repositories.value, repositories.rawJson);
     return 0;
 }
@@ -126,8 +129,9 @@ int registryDisable(const CommandContext& context) {
 }
 
 int registryTokenList(const CommandContext& context) {
-    const auto tokens =
-        context.gateway().registries().listRegistryTokens(operandProject(context).id);
+    const std::string projectId = operandProject(context).id;
+    const auto tokens = listToPrint(
+        context, [&] { return context.gateway().registries().listRegistryTokens(projectId); });
     output::renderRegistryTokens(context.writer, tokens.value, tokens.rawJson);
     return 0;
 }

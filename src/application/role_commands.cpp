@@ -5,6 +5,7 @@
 #include "application/authorization_definitions.hpp"
 #include "application/authorization_selection.hpp"
 #include "application/confirmed_change.hpp"
+#include "application/list_to_print.hpp"
 #include "application/port/access_gateway.hpp"
 #include "application/prompts.hpp"
 #include "output/role_renderers.hpp"
@@ -37,7 +38,9 @@ void printRole(const CommandContext& context, const records::ApiResult<records::
 }  // namespace
 
 int roleList(const CommandContext& context) {
-    const auto roles = context.gateway().access().listRoles(authorizationOrganizationId(context));
+    const std::string organizationId = authorizationOrganizationId(context);
+    const auto roles =
+        listToPrint(context, [&] { return context.gateway().access().listRoles(organizationId); });
     output::renderRoles(context.writer, roles.value, roles.rawJson);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "application/list_to_print.hpp"
 #include "application/port/pipeline_gateway.hpp"
 #include "application/port/run_gateway.hpp"
 #include "application/run_log_follower.hpp"
@@ -53,14 +54,17 @@ int runLogs(const CommandContext& context) {
         followExecutionLogs(context.gateway().runs(), runId, context.writer,
                             context.dependencies.sleeper);
     } else {
-        const auto logs = context.gateway().runs().getExecutionLogs(runId);
+        const auto logs =
+            listToPrint(context, [&] { return context.gateway().runs().getExecutionLogs(runId); });
         output::renderLogEntries(context.writer, logs.value, logs.rawJson, 0);
     }
     return 0;
 }
 
 int runReports(const CommandContext& context) {
-    const auto reports = context.gateway().runs().getExecutionTestReports(operandRunId(context));
+    const std::string runId = operandRunId(context);
+    const auto reports = listToPrint(
+        context, [&] { return context.gateway().runs().getExecutionTestReports(runId); });
     output::renderTestReports(context.writer, reports.value, reports.rawJson);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "application/confirmed_change.hpp"
+#include "application/list_to_print.hpp"
 #include "application/port/workspace_gateway.hpp"
 #include "application/prompts.hpp"
 #include "application/selection.hpp"
@@ -32,7 +33,9 @@ void printTeam(const CommandContext& context, const records::ApiResult<records::
 }  // namespace
 
 int teamList(const CommandContext& context) {
-    const auto teams = context.gateway().workspaces().listTeams(organizationId(context));
+    const std::string organization = organizationId(context);
+    const auto teams = listToPrint(
+        context, [&] { return context.gateway().workspaces().listTeams(organization); });
     output::renderTeams(context.writer, teams.value, teams.rawJson);
     return 0;
 }
@@ -64,7 +67,9 @@ int teamRename(const CommandContext& context) {
 int teamMemberList(const CommandContext& context) {
     const std::string organization = organizationId(context);
     const records::Team team = operandTeam(context, organization);
-    const auto members = context.gateway().workspaces().listTeamMembers(organization, team.id);
+    const auto members = listToPrint(context, [&] {
+        return context.gateway().workspaces().listTeamMembers(organization, team.id);
+    });
     output::renderTeamMembers(context.writer, members.value, members.rawJson);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "application/list_to_print.hpp"
 #include "application/port/workspace_gateway.hpp"
 #include "application/selection.hpp"
 #include "output/output_writer.hpp"
@@ -29,7 +30,8 @@ void renderSelectedWorkspace(const output::OutputWriter& writer,
 }  // namespace
 
 int workspaceList(const CommandContext& context) {
-    const auto workspaces = context.gateway().workspaces().listWorkspaces();
+    const auto workspaces =
+        listToPrint(context, [&] { return context.gateway().workspaces().listWorkspaces(); });
     output::renderWorkspaces(context.writer, workspaces.value, workspaces.rawJson);
     return 0;
 }

@@ -48,6 +48,37 @@ Gateway& teamGateway(ApplicationHarness& harness, bool listsTeams = true) {
     return gateway;
 }
 
+// Only a list that is printed and nothing else is asked for without records, and only when the
+// output is its JSON as received; the organization it is resolved from is always read whole.
+TEST(TeamList, OnlyAPrintedJsonListIsAskedForWithoutRecords) {
+    struct Case {
+        std::vector<std::string_view> extra;
+        bool teamRecordsWanted;
+    };
+    const Case cases[] = {{{}, true}, {{"--quiet"}, true}, {{"--output", "json"}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.teamRecordsWanted);
+        ApplicationHarness harness;
+        signIn(harness);
+        Gateway& gateway = harness.addGateway<Gateway>();
+        bool organizationRecordsWanted = false;
+        bool teamRecordsWanted = !c.teamRecordsWanted;
+        EXPECT_CALL(gateway, listOrganizations()).WillOnce([&] {
+            organizationRecordsWanted = gateway.listRecordsWanted;
+            return organizations();
+        });
+        EXPECT_CALL(gateway, listTeams("org-1")).WillOnce([&] {
+            teamRecordsWanted = gateway.listRecordsWanted;
+            return teams();
+        });
+        std::vector<std::string_view> arguments = {"team", "list", "--organization", "Acme"};
+        arguments.insert(arguments.end(), c.extra.begin(), c.extra.end());
+        EXPECT_EQ(harness.run(arguments).status, 0);
+        EXPECT_TRUE(organizationRecordsWanted);
+        EXPECT_EQ(teamRecordsWanted, c.teamRecordsWanted);
+    }
+}
+
 TEST(TeamList, ListsTheOrganizationsTeams) {
     struct Case {
         const char* name;

@@ -31,6 +31,11 @@ class VelmoraGateway {
     virtual DeploymentGateway& deployment() = 0;
     virtual RunGateway& runs() = 0;
     virtual ApiCallGateway& apiCalls() = 0;
+
+    /// Whether list operations decode their records (the default). A command that only prints a
+    /// list as received turns this off around that one call: the reply is then checked as a JSON
+    /// list, failing as decoding would for one that is not, and handed back with no records.
+    virtual void setListRecordsWanted(bool wanted) = 0;
 };
 
 }  // namespace velmora::velm::application::port

@@ -1,5 +1,7 @@
 #include "infrastructure/http/reply_decoding.hpp"
 
+#include "infrastructure/http/json_syntax.hpp"
+
 #include <algorithm>
 #include <exception>
 #include <optional>
@@ -247,6 +249,15 @@ void requireArrayReply(const json& value) {
     if (!value.is_array()) {
         failNotAnArray();
     }
+}
+
+void checkListReply(const std::string& body) {
+    const JsonSyntax syntax = checkJsonSyntax(body, kMaxReplyNesting);
+    if (syntax.plainlyValid && syntax.isArray) {
+        return;
+    }
+    // The library's own reading decides the rest, and words the failure.
+    forEachListElement(body, [](const json&) {});
 }
 
 std::size_t estimatedListLength(const std::string& body) {

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "application/port/http_transport.hpp"
+#include "infrastructure/http/service_calls.hpp"
 #include "records/api_result.hpp"
 
 namespace velmora::velm::infrastructure::http {
@@ -33,6 +34,10 @@ void requireArrayReply(const nlohmann::json& value);
 void forEachListElement(const std::string& body,
                         const std::function<void(const nlohmann::json&)>& onElement);
 
+/// Checks a list reply that is only to be printed as forEachListElement would, failing as it
+/// does, but without building any element: one quick pass over the bytes when all is well.
+void checkListReply(const std::string& body);
+
 /// How many elements a list reply holds, judged from its first bytes: a hint for reserving,
 /// since room reserved and never filled costs address space but no memory, while growing a
 /// long list by doubling holds it one and a half times over for a moment.
@@ -46,6 +51,18 @@ auto decodeList(application::port::HttpTransportResponse response, Decode decode
     forEachListElement(response.body,
                        [&](const nlohmann::json& element) { records.push_back(decode(element)); });
     return records::ApiResult<decltype(records)>{std::move(records), std::move(response.body)};
+}
+
+/// As above for a reply of the gateway's own, whose list may be wanted as its body alone: then
+/// the body is checked and handed back with no records.
+template <typename Decode>
+auto decodeList(ServiceReply reply, Decode decode) {
+    if (reply.listRecordsWanted) {
+        return decodeList(static_cast<application::port::HttpTransportResponse&&>(reply), decode);
+    }
+    checkListReply(reply.body);
+    using Records = std::vector<decltype(decode(std::declval<const nlohmann::json&>()))>;
+    return records::ApiResult<Records>{Records{}, std::move(reply.body)};
 }
 
 /// One record decoded from the top-level reply value, with the body as received.

@@ -49,12 +49,12 @@ ServiceCalls::ServiceCalls(std::unique_ptr<port::HttpTransport> transport)
     }
 }
 
-port::HttpTransportResponse ServiceCalls::send(const Route& route, Identifiers identifiers,
-                                               std::string_view body, std::string_view query) {
+ServiceReply ServiceCalls::send(const Route& route, Identifiers identifiers, std::string_view body,
+                                std::string_view query) {
     requireIdentifiers(identifiers);
     std::string path = fillSlots(route.path, identifiers);
     path.append(query);
-    return execute(route.method, path, body);
+    return ServiceReply{execute(route.method, path, body), listRecordsWanted_};
 }
 
 port::HttpTransportResponse ServiceCalls::execute(port::HttpMethod method, const std::string& path,

@@ -22,6 +22,12 @@ struct Route {
 
 using Identifiers = std::initializer_list<std::string_view>;
 
+/// An answer from ServiceCalls::send, with whether list replies are to be decoded into records
+/// at the time it was sent (see decodeList).
+struct ServiceReply : port::HttpTransportResponse {
+    bool listRecordsWanted = true;
+};
+
 /// The one way the gateway's operations reach the service.
 class ServiceCalls {
   public:
@@ -32,8 +38,12 @@ class ServiceCalls {
     /// identifier raises "Velmora resource identifier cannot be empty" before anything is sent,
     /// and a count that does not match the slots is a programming error. `query` ("?k=v...",
     /// see buildQuery) follows the path as it is. Raises ApiError as `execute` does.
-    port::HttpTransportResponse send(const Route& route, Identifiers identifiers = {},
-                                     std::string_view body = {}, std::string_view query = {});
+    ServiceReply send(const Route& route, Identifiers identifiers = {}, std::string_view body = {},
+                      std::string_view query = {});
+
+    /// Whether the replies sent from now on are wanted as records; see
+    /// VelmoraGateway::setListRecordsWanted.
+    void setListRecordsWanted(bool wanted) { listRecordsWanted_ = wanted; }
 
     /// Sends one request with "Accept" (and "Content-Type" when there is a body) set to JSON
     /// unless `headers` sets them, and raises ApiError for any status outside 200-299.
@@ -51,6 +61,7 @@ class ServiceCalls {
 
   private:
     std::unique_ptr<port::HttpTransport> transport_;
+    bool listRecordsWanted_ = true;
 };
 
 }  // namespace velmora::velm::infrastructure::http

@@ -34,6 +34,11 @@ class MockGateways final : public port::VelmoraGateway, public ::testing::Strict
     port::RunGateway& runs() override { return family<port::RunGateway>("run"); }
     port::ApiCallGateway& apiCalls() override { return family<port::ApiCallGateway>("API call"); }
 
+    void setListRecordsWanted(bool wanted) override { listRecordsWanted = wanted; }
+    /// What the command last asked of list replies; a mocked list operation reads it to see
+    /// whether it was called for records or only for printing.
+    bool listRecordsWanted = true;
+
   private:
     template <typename Port>
     Port& family(const char* name) {

@@ -1,5 +1,6 @@
 // List replies read one element at a time: the elements are the ones the whole document holds,
-// and every failure is the one parsing the whole body first would report.
+// and every failure is the one parsing the whole body first would report. A list only checked
+// for printing fails in just the same way.
 
 #include <stdexcept>
 #include <string>
@@ -37,6 +38,15 @@ std::string failureOf(
     const std::function<void(const json&)>& onElement = [](const json&) {}) {
     try {
         forEachListElement(body, onElement);
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return "no error raised";
+}
+
+std::string checkFailureOf(const std::string& body) {
+    try {
+        checkListReply(body);
     } catch (const std::exception& error) {
         return error.what();
     }
@@ -92,7 +102,9 @@ TEST(ListReplyReading, BodyTurningInvalidAnywhereGivesTheWholeBodysMessage) {
     for (const Cut& cut : cuts) {
         SCOPED_TRACE(cut.name);
         EXPECT_EQ(failureOf(cut.body), wholeBodyParseMessage(cut.body));
+        EXPECT_EQ(checkFailureOf(cut.body), wholeBodyParseMessage(cut.body));
     }
+    EXPECT_EQ(checkFailureOf(body), "no error raised");
 }
 
 TEST(ListReplyReading, FailuresComeInTheWholeBodysOrder) {
@@ -128,6 +140,8 @@ TEST(ListReplyReading, FailuresComeInTheWholeBodysOrder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(failureOf(c.body, rejectSecond), c.message);
+        // Checking reads no element, so none is rejected.
+        EXPECT_EQ(checkFailureOf(c.body), c.message == "element 2" ? "no error raised" : c.message);
     }
 }
 
@@ -185,6 +199,24 @@ TEST_F(GatewayTest, ListRepliesKeepTheirBodyAndDecodeEachElement) {
     EXPECT_TRUE(projects.value[1234].gitRepositoryEnabled);
     EXPECT_EQ(projects.value[1234].gitRepositoryStatus, std::nullopt);
     EXPECT_EQ(projects.rawJson, body);
+}
+
+TEST_F(GatewayTest, AListWantedForPrintingIsCheckedButNotDecoded) {
+    // Elements that are no projects: decoding would refuse them, printing takes them as they are.
+    const std::string body = R"([{"name":1},2])";
+    gateway.setListRecordsWanted(false);
+    script->reply(200, body);
+    const auto printed = gateway.projects().listProjects();
+    EXPECT_TRUE(printed.value.empty());
+    EXPECT_EQ(printed.rawJson, body);
+
+    const std::string notAList = R"({"items":[]})";
+    script->reply(200, notAList);
+    EXPECT_THROW(gateway.projects().listProjects(), std::runtime_error);
+
+    gateway.setListRecordsWanted(true);
+    script->reply(200, projectList(3));
+    EXPECT_EQ(gateway.projects().listProjects().value.size(), 3u);
 }
 
 }  // namespace

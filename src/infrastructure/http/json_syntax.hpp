@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace velmora::velm::infrastructure::http {
+
+/// What one pass over a JSON text found.
+struct JsonSyntax {
+    /// The text is one JSON value with nothing but white space around it, as the JSON library
+    /// would read it. False is not final: the check leaves rare forms to the library (a byte
+    /// order mark, numbers a double cannot hold exactly as written, nesting beyond `maxNesting`).
+    bool plainlyValid = false;
+    /// The value is an array (meaningful only when plainlyValid).
+    bool isArray = false;
+};
+
+/// Checks `text` without building anything, several times faster than the JSON library's event
+/// parser: large replies that are only printed need no more. Never calls a text valid that the
+/// library refuses.
+JsonSyntax checkJsonSyntax(std::string_view text, std::size_t maxNesting);
+
+}  // namespace velmora::velm::infrastructure::http
