@@ -200,5 +200,60 @@ class RegistryTest(ProjectCase):
         self.assert_no_secrets(secret, second["_secret"], self.user["token"])
 
 
+class LargeListTest(ProjectCase):
+    """A long project list, served as given: every output mode reads it whole, and a body that
+    turns invalid anywhere fails the same way in every mode, with nothing on stdout."""
+
+    def serve(self, body):
+        self.emulator.add_fault(path="/api/project", method="GET", status=200, body=body,
+                                contentType="application/json")
+
+    def test_every_mode_reads_the_whole_list(self):
+        projects = [{"id": f"p-{i:05d}", "name": f"service \"{i}\" \u00e9",
+                     "gitRepositoryEnabled": i % 2 == 0} for i in range(20000)]
+        body = json.dumps(projects, indent=1) + "\n"
+        modes = [
+            ("json", ["--output", "json"], body),
+            ("jq", ["--jq", ".[-1].id"], "p-19999\n"),
+            ("quiet", ["--quiet"], "".join(p["id"] + "\n" for p in projects)),
+        ]
+        for name, extra, expected in modes:
+            with self.subTest(name):
+                self.serve(body)
+                result = self.run_velm("project", "list", *extra)
+                self.assertEqual((result.status, result.stderr), (0, ""), name)
+                self.assertEqual(result.stdout, expected)
+        self.serve(body)
+        result = self.run_velm("project", "list")
+        self.assertEqual(result.status, 0, result.stderr)
+        self.assertEqual(len(result.stdout.splitlines()), 20001)
+
+    def test_a_body_turning_invalid_fails_alike_in_every_mode(self):
+        body = json.dumps([{"id": f"p-{i}", "name": f"service-{i}"} for i in range(20000)])
+        middle = body.index("service", len(body) // 2) + 3
+        cuts = [
+            ("first byte", "x" + body[1:]),
+            ("middle of a string", body[:middle]),
+            ("after the last element", body[:-1]),
+            ("trailing garbage", body + "x"),
+        ]
+        # --jq reports failures as the command would without it: in text unless --output json.
+        modes = {"text": ([], ["--quiet"], ["--jq", ".[].id"]), "json": (["--output", "json"],)}
+        for name, cut in cuts:
+            statuses = set()
+            for report, variants in modes.items():
+                reports = set()
+                for extra in variants:
+                    with self.subTest(cut=name, mode=extra):
+                        self.serve(cut)
+                        result = self.run_velm("project", "list", *extra)
+                        self.assertEqual(result.stdout, "")
+                        self.assertIn("Velmora returned invalid JSON: ", result.stderr)
+                        reports.add(result.stderr)
+                        statuses.add(result.status)
+                self.assertEqual(len(reports), 1, f"{name}, {report} reports differ: {reports}")
+            self.assertEqual(statuses, {1}, name)
+
+
 if __name__ == "__main__":
     unittest.main()
