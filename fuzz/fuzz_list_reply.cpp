@@ -29,6 +29,25 @@ bool nestedBeyondLimit(const json& value, std::size_t depth = 1) {
     return false;
 }
 
+// Equal as values and built alike: a number read as another kind would decode differently.
+bool sameTree(const json& a, const json& b) {
+    if (a.type() != b.type() || a.size() != b.size()) return false;
+    if (a.is_object()) {
+        for (auto member = a.begin(); member != a.end(); ++member) {
+            const auto other = b.find(member.key());
+            if (other == b.end() || !sameTree(*member, *other)) return false;
+        }
+        return true;
+    }
+    if (a.is_array()) {
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (!sameTree(a[i], b[i])) return false;
+        }
+        return true;
+    }
+    return a == b || (a.is_number_float() && a.dump() == b.dump());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -65,6 +84,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             __builtin_trap();
         return 0;
     }
-    if (!failure.empty() || json(elements) != whole) __builtin_trap();
+    if (!failure.empty() || !sameTree(json(elements), whole)) __builtin_trap();
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "infrastructure/http/reply_decoding.hpp"
 
 #include "infrastructure/http/json_syntax.hpp"
+#include "infrastructure/http/plain_json_reader.hpp"
 
 #include <algorithm>
 #include <exception>
@@ -278,6 +279,13 @@ void forEachListElement(const std::string& body,
                         const std::function<void(const json&)>& onElement) {
     if (body.empty()) {
         failNotAnArray();
+    }
+    // The usual reply takes the quick road; anything the syntax check does not plainly pass
+    // takes the library's, which decides and words every failure.
+    const JsonSyntax syntax = checkJsonSyntax(body, kMaxReplyNesting);
+    if (syntax.plainlyValid && syntax.isArray) {
+        forEachPlainArrayElement(body, onElement);
+        return;
     }
     ListElementReader reader(onElement);
     json::sax_parse(withoutOuterWhitespace(body), &reader);

@@ -16,6 +16,15 @@ namespace {
 
 using nlohmann::json;
 
+// The value's kind and those of everything in it, in order.
+std::string kindsOf(const json& value) {
+    std::string kinds = std::to_string(static_cast<int>(value.type()));
+    for (const json& inner : value) {
+        kinds += value.is_structured() ? "(" + kindsOf(inner) + ")" : "";
+    }
+    return kinds;
+}
+
 std::vector<json> elementsOf(const std::string& body) {
     std::vector<json> elements;
     forEachListElement(body, [&](const json& element) { elements.push_back(element); });
@@ -68,6 +77,9 @@ TEST(ListReplyReading, ElementsAreTheWholeDocumentsElements) {
         "[]",
         " [ ] ",
         R"([1, -2, 18446744073709551615, 2.5e3, true, false, null, "a\u00e9\ud83d\ude00"])",
+        R"([0, -0, 17, -17, 0.1, -1E-7, 1e308, 4.9e-324, 999999999999999999, -999999999999999999])",
+        R"(["\" \\ \/ \b \f \n \r \t \u0000 \u007F \u0080 \u07ff \u0800 \uFFFF \uDBFF\uDFFF", "é€😀"])",
+        "\n[\t{ \"a\" : [ 1 , { } ] , \"a\" : \"last\" } ,\r\n[ ] ]\n",
         R"([{"a":1,"a":2,"b":{"c":[[],{},[{"d":"e"}]]}}, [1, [2, [3]]], {}])",
         R"([{"id":42,"tags":["x",{"y":null}]}, "text", [[["deep"]]]])",
         projectList(300),
@@ -75,7 +87,10 @@ TEST(ListReplyReading, ElementsAreTheWholeDocumentsElements) {
     for (const std::string& body : bodies) {
         SCOPED_TRACE(body.substr(0, 60));
         const json whole = json::parse(body);
-        EXPECT_EQ(json(elementsOf(body)), whole);
+        const json elements(elementsOf(body));
+        EXPECT_EQ(elements, whole);
+        // The same kinds too: equal numbers of other kinds would decode differently.
+        EXPECT_EQ(kindsOf(elements), kindsOf(whole));
     }
 }
 
