@@ -1,6 +1,7 @@
 #include "infrastructure/http/json_syntax.hpp"
 
-#include <array>
+#include "infrastructure/http/json_string_scan.hpp"
+
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -11,15 +12,6 @@ namespace velmora::velm::infrastructure::http {
 namespace {
 
 constexpr std::size_t kLongestPlainInteger = 18;  // digits that always fit a 64-bit integer
-
-// Bytes that stand for themselves inside a string: printable ASCII but the quote and backslash.
-constexpr auto kPlainInString = [] {
-    std::array<bool, 256> plain{};
-    for (int c = 0x20; c < 0x80; ++c) {
-        plain[c] = c != '"' && c != '\\';
-    }
-    return plain;
-}();
 
 bool isDigit(unsigned char c) {
     return c >= '0' && c <= '9';
@@ -206,9 +198,8 @@ class Checker {
     bool string() {
         ++at_;  // the opening quote
         while (true) {
-            while (at_ != end_ && kPlainInString[*at_]) {
-                ++at_;
-            }
+            at_ = reinterpret_cast<const unsigned char*>(skipPlainAsciiInString(
+                reinterpret_cast<const char*>(at_), reinterpret_cast<const char*>(end_)));
             if (at_ == end_) {
                 return false;
             }

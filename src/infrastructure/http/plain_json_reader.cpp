@@ -1,5 +1,7 @@
 #include "infrastructure/http/plain_json_reader.hpp"
 
+#include "infrastructure/http/json_string_scan.hpp"
+
 #include <charconv>
 #include <cstdint>
 #include <string>
@@ -104,9 +106,7 @@ class PlainReader {
         std::string text;
         while (true) {
             const char* const run = at_;
-            while (*at_ != '"' && *at_ != '\\') {
-                ++at_;
-            }
+            at_ = findQuoteOrBackslash(at_, end_);
             text.append(run, at_);
             if (*at_++ == '"') {
                 return text;

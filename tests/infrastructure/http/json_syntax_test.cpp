@@ -95,6 +95,20 @@ TEST(JsonSyntax, AgreesWithTheLibraryOnEveryTextItDecides) {
     }
 }
 
+// Strings are scanned several bytes at a time: a byte that matters is found wherever it falls.
+TEST(JsonSyntax, FindsEveryByteThatMattersWhereverItFallsInAString) {
+    const std::string inserts[] = {"\"",       "\\\"", "\\n",  "\x01",    "\x1f",   "\x7f",
+                                   "\xC3\xA9", "\xC3", "\x80", "\\uD800", "\\u00e9"};
+    for (const std::string& insert : inserts) {
+        for (std::size_t before = 0; before < 18; ++before) {
+            const std::string text =
+                "[\"" + std::string(before, 'a') + insert + std::string(21 - before, 'b') + "\"]";
+            SCOPED_TRACE(text);
+            EXPECT_EQ(checkJsonSyntax(text, 512).plainlyValid, json::accept(text));
+        }
+    }
+}
+
 TEST(JsonSyntax, TellsAnArrayFromOtherValues) {
     EXPECT_TRUE(checkJsonSyntax(" [1]", 512).isArray);
     EXPECT_FALSE(checkJsonSyntax(R"({"a":[1]})", 512).isArray);

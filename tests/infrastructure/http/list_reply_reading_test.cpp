@@ -73,7 +73,7 @@ std::string projectList(int count) {
 }
 
 TEST(ListReplyReading, ElementsAreTheWholeDocumentsElements) {
-    const std::string bodies[] = {
+    std::vector<std::string> bodies = {
         "[]",
         " [ ] ",
         R"([1, -2, 18446744073709551615, 2.5e3, true, false, null, "a\u00e9\ud83d\ude00"])",
@@ -84,6 +84,13 @@ TEST(ListReplyReading, ElementsAreTheWholeDocumentsElements) {
         R"([{"id":42,"tags":["x",{"y":null}]}, "text", [[["deep"]]]])",
         projectList(300),
     };
+    // Escapes and non-ASCII text at every offset within the bytes a string is scanned by.
+    std::string shifted = "[";
+    for (std::size_t before = 0; before < 18; ++before) {
+        shifted += "\"" + std::string(before, 'a') + R"(\"\u00e9\\)" + "\xC3\xA9" +
+                   std::string(20 - before, 'b') + "\",";
+    }
+    bodies.push_back(shifted + "0]");
     for (const std::string& body : bodies) {
         SCOPED_TRACE(body.substr(0, 60));
         const json whole = json::parse(body);
