@@ -1,7 +1,7 @@
 #include "application/api_command.hpp"
 
 #include "application/api_request.hpp"
-#include "application/pipeline_source_file.hpp"
+#include "application/file_or_standard_input.hpp"
 #include "application/port/api_call_gateway.hpp"
 #include "output/output_writer.hpp"
 
@@ -22,8 +22,9 @@ int apiCall(const CommandContext& context) {
         request.path += hasQuery ? "&" + options.fieldsQuery.substr(1) : options.fieldsQuery;
     }
     request.headers = options.headers;
-    request.body = options.inputPath ? readPipelineSource(*options.inputPath, context.streams.in)
-                                     : options.fieldsBody;
+    request.body = options.inputPath
+                       ? readFileOrStandardInput(*options.inputPath, context.streams.in)
+                       : options.fieldsBody;
 
     const port::ApiCallResult result = context.gateway().apiCalls().call(request);
     const port::HttpTransportResponse& answer = result.response;

@@ -654,10 +654,6 @@ constexpr std::array commandRows = std::to_array<CommandSpec>({
 });
 #pragma GCC diagnostic pop
 
-constexpr bool startsWith(Words words, Words prefix) {
-    return prefix.size() <= words.size() && std::equal(prefix.begin(), prefix.end(), words.begin());
-}
-
 constexpr bool everyIdOnce() {
     std::array<bool, commandRows.size()> seen{};
     for (const CommandSpec& entry : commandRows) {

@@ -53,4 +53,10 @@ using WordList = InlineNames<Capacity, false>;
 template <std::size_t Capacity>
 using NameSet = InlineNames<Capacity, true>;
 
+/// Whether `words` begins with every word of `prefix`, in order (command paths).
+constexpr bool startsWith(std::span<const std::string_view> words,
+                          std::span<const std::string_view> prefix) {
+    return prefix.size() <= words.size() && std::equal(prefix.begin(), prefix.end(), words.begin());
+}
+
 }  // namespace velmora::velm::application

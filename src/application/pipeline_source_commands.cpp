@@ -2,8 +2,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "application/file_or_standard_input.hpp"
 #include "application/pipeline_commands.hpp"
-#include "application/pipeline_source_file.hpp"
 #include "application/port/api_error.hpp"
 #include "application/port/pipeline_gateway.hpp"
 #include "application/prompts.hpp"
@@ -24,7 +24,7 @@ std::string optionOrEmpty(const application::ParsedCommand& command, std::string
 }
 
 std::string readSourceOption(const CommandContext& context) {
-    return readPipelineSource(requiredOption(context.command, "file"), context.streams.in);
+    return readFileOrStandardInput(requiredOption(context.command, "file"), context.streams.in);
 }
 
 std::string pullRequestLine(std::string_view verb, const PullRequest& pull) {

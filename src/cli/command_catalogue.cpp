@@ -4,13 +4,7 @@
 
 namespace velmora::velm::cli {
 
-namespace {
-
-constexpr bool startsWith(Words words, Words prefix) {
-    return prefix.size() <= words.size() && std::equal(prefix.begin(), prefix.end(), words.begin());
-}
-
-}  // namespace
+using application::startsWith;
 
 const CommandSpec* findExact(Words words) {
     for (const CommandSpec& entry : commandCatalogue) {

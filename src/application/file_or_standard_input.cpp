@@ -1,4 +1,4 @@
-#include "application/pipeline_source_file.hpp"
+#include "application/file_or_standard_input.hpp"
 
 #include <fstream>
 #include <iterator>
@@ -8,7 +8,7 @@
 #include "config/utf8_path.hpp"
 
 namespace velmora::velm::application {
-std::string readPipelineSource(std::string_view path, std::istream& in) {
+std::string readFileOrStandardInput(std::string_view path, std::istream& in) {
     if (path == "-") {
         std::ostringstream whole;
         whole << in.rdbuf();
