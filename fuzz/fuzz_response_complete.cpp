@@ -30,12 +30,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const auto resumedAnswer = zephrin::scanResponse(prefix, method, closed, resumed, state);
         const auto freshAnswer = zephrin::scanResponse(prefix, method, closed, fresh);
         check(resumedAnswer == freshAnswer);
-        check(std::strcmp(resumed.malformation, fresh.malformation) == 0);
+        check(resumed.malformation.has_value() == fresh.malformation.has_value());
+        check(!fresh.malformation ||
+              std::strcmp(resumed.malformation->what(), fresh.malformation->what()) == 0);
         check(zephrin::isResponseComplete(prefix, method, closed, fresh) ==
               (freshAnswer == zephrin::ResponseCompleteness::Complete));
         if (malformedBefore) check(freshAnswer == zephrin::ResponseCompleteness::Malformed);
         malformedBefore = freshAnswer == zephrin::ResponseCompleteness::Malformed;
-        check(malformedBefore == (fresh.malformation[0] != '\0'));
+        check(malformedBefore == fresh.malformation.has_value());
         if (freshAnswer == zephrin::ResponseCompleteness::Complete) {
             check(fresh.messageLength == resumed.messageLength);
             check(fresh.closeAfter == resumed.closeAfter);

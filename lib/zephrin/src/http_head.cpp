@@ -52,7 +52,7 @@ StatusLine parseStatusLine(std::string_view line) {
     std::string_view rest = line.substr(i);
     if (!rest.empty() && rest.back() == '\r') rest.remove_suffix(1);
     if (rest.find_first_of("\r\n") != std::string_view::npos) return {};
-    return StatusLine{code, std::string(trim(rest))};
+    return StatusLine{code, trim(rest)};
 }
 
 std::optional<std::uint64_t> parseDecimalSize(std::string_view text) {
