@@ -1,5 +1,6 @@
 #include <zephrin/chunk_walker.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -17,6 +18,16 @@ std::size_t resumePoint(std::size_t from, std::size_t size) {
     return size > from + 1 ? size - 1 : from;
 }
 
+// Size lines are a few bytes long: looking at them directly beats a call to a vectorised
+// search, which remains for a long line.
+std::size_t findCrlf(std::string_view buffer, std::size_t from) {
+    const std::size_t direct = std::min(buffer.size(), from + 16);
+    for (std::size_t i = from; i + 1 < direct; ++i) {
+        if (buffer[i] == '\r' && buffer[i + 1] == '\n') return i;
+    }
+    return direct <= from + 1 ? buffer.find(kCrlf, from) : buffer.find(kCrlf, direct - 1);
+}
+
 bool isTrailerField(std::string_view line) {
     const std::size_t colon = line.find(':');
     return colon != std::string_view::npos && colon > 0;
@@ -27,8 +38,10 @@ bool isTrailerField(std::string_view line) {
 void ChunkWalker::reset(std::size_t bodyBegin) {
     std::vector<ByteSpan> chunks = std::move(chunks_);
     chunks.clear();
+    const bool keepChunks = keepChunks_;
     *this = ChunkWalker(bodyBegin);
     chunks_ = std::move(chunks);
+    keepChunks_ = keepChunks;
 }
 
 ParseProgress ChunkWalker::fail(const char* reason) {
@@ -36,58 +49,66 @@ ParseProgress ChunkWalker::fail(const char* reason) {
     return progress_ = ParseProgress::Malformed;
 }
 
+// The loop works on copies of the position held in locals, written back once: it runs for
+// every chunk of a large body, on every arrival.
 ParseProgress ChunkWalker::walk(std::string_view buffer) {
-    while (progress_ == ParseProgress::NeedMore) {
-        if (inTrailers_) return readTrailers(buffer);
-        if (!awaitingData_ && readSizeLine(buffer) != ParseProgress::Done) return progress_;
-        if (inTrailers_) continue;
-        const std::size_t dataEnd = data_.offset + data_.length;
-        if (buffer.size() < dataEnd || buffer.size() - dataEnd < kCrlf.size()) {
-            return ParseProgress::NeedMore;
+    if (progress_ != ParseProgress::NeedMore) return progress_;
+    if (inTrailers_) return readTrailers(buffer);
+    const std::size_t size = buffer.size();
+    std::size_t line = lineStart_;
+    std::size_t searchFrom = searchFrom_;
+    ByteSpan data = data_;
+    bool awaitingData = awaitingData_;
+    const auto keep = [&] {
+        lineStart_ = line;
+        searchFrom_ = searchFrom;
+        data_ = data;
+        awaitingData_ = awaitingData;
+    };
+    for (;;) {
+        if (!awaitingData) {
+            const std::size_t lineEnd = findCrlf(buffer, searchFrom);
+            if (lineEnd == std::string_view::npos) {
+                searchFrom = resumePoint(searchFrom, size);
+                break;
+            }
+            const detail::ChunkSize chunk =
+                detail::parseChunkSizeLine(buffer.substr(line, lineEnd - line));
+            const std::size_t dataBegin = lineEnd + kCrlf.size();
+            // Beyond 32 bits, or data and its CRLF beyond what a size_t can count: the chunk
+            // could only be refused once it had arrived.
+            if (chunk.status != detail::ChunkSizeStatus::Ok ||
+                chunk.value > std::numeric_limits<std::uint32_t>::max() ||
+                chunk.value > SIZE_MAX - dataBegin - kCrlf.size()) {
+                return fail("invalid chunk size line");
+            }
+            line = searchFrom = dataBegin;
+            if (chunk.value == 0) {
+                keep();
+                inTrailers_ = true;
+                return readTrailers(buffer);
+            }
+            data = {dataBegin, static_cast<std::size_t>(chunk.value)};
+            awaitingData = true;
         }
-        if (buffer.substr(dataEnd, kCrlf.size()) != kCrlf) {
+        const std::size_t dataEnd = data.offset + data.length;
+        if (size < dataEnd || size - dataEnd < kCrlf.size()) break;
+        if (buffer[dataEnd] != '\r' || buffer[dataEnd + 1] != '\n') {
             return fail("chunk data not followed by CRLF");
         }
-        chunks_.push_back(data_);
-        awaitingData_ = false;
-        lineStart_ = searchFrom_ = dataEnd + kCrlf.size();
+        if (keepChunks_) chunks_.push_back(data);
+        awaitingData = false;
+        line = searchFrom = dataEnd + kCrlf.size();
     }
-    return progress_;
-}
-
-// Done here means a whole size line was read: either a chunk's data is awaited now, or the
-// last chunk was seen and the trailers begin.
-ParseProgress ChunkWalker::readSizeLine(std::string_view buffer) {
-    const std::size_t lineEnd = buffer.find(kCrlf, searchFrom_);
-    if (lineEnd == std::string_view::npos) {
-        searchFrom_ = resumePoint(searchFrom_, buffer.size());
-        return ParseProgress::NeedMore;
-    }
-    const detail::ChunkSize size =
-        detail::parseChunkSizeLine(buffer.substr(lineStart_, lineEnd - lineStart_));
-    const std::size_t dataBegin = lineEnd + kCrlf.size();
-    // Beyond 32 bits, or data and its CRLF beyond any buffer: the chunk could only be refused
-    // once it had arrived.
-    if (size.status != detail::ChunkSizeStatus::Ok ||
-        size.value > std::numeric_limits<std::uint32_t>::max() ||
-        size.value > detail::maxBufferLength() - dataBegin - kCrlf.size()) {
-        return fail("invalid chunk size line");
-    }
-    if (size.value == 0) {
-        inTrailers_ = true;
-        lineStart_ = searchFrom_ = dataBegin;
-    } else {
-        awaitingData_ = true;
-        data_ = {dataBegin, static_cast<std::size_t>(size.value)};
-    }
-    return ParseProgress::Done;
+    keep();
+    return ParseProgress::NeedMore;
 }
 
 // The trailer fields are dropped, so all that matters of them is where they end; a line that
 // is no field means the chunk sizes have led the walk astray.
 ParseProgress ChunkWalker::readTrailers(std::string_view buffer) {
     for (;;) {
-        const std::size_t lineEnd = buffer.find(kCrlf, searchFrom_);
+        const std::size_t lineEnd = findCrlf(buffer, searchFrom_);
         if (lineEnd == std::string_view::npos) {
             searchFrom_ = resumePoint(searchFrom_, buffer.size());
             return ParseProgress::NeedMore;

@@ -28,7 +28,10 @@ bool isResponseComplete(std::string_view buffer, RequestMethod method, bool peer
 
 ResponseCompleteness scanResponse(std::string_view buffer, RequestMethod method, bool peerClosed,
                                   ResponseFraming& framing) {
+    // Nobody can build a response from this scan's findings, so the chunk boundaries are not
+    // kept.
     ResponseScanState state;
+    state.chunks_.forgetChunks();
     return scanResponse(buffer, method, peerClosed, framing, state);
 }
 

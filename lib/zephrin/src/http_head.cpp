@@ -69,9 +69,9 @@ std::optional<std::uint64_t> parseDecimalSize(std::string_view text) {
     return value;
 }
 
+// Reading stops at the first byte that is no hexadecimal digit, so extensions after ";" and
+// trailing white space are never looked at, and need not be cut off first.
 ChunkSize parseChunkSizeLine(std::string_view line) {
-    line = trim(line);
-    line = line.substr(0, line.find(';'));
     bool negative = false;
     std::size_t i = skipSpaceAndPlus(line, negative);
     if (negative) return {};

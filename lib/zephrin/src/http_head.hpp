@@ -35,8 +35,9 @@ struct ChunkSize {
     std::uint64_t value = 0;
 };
 
-/// Reads a chunk-size line (without its CRLF): trimmed, cut at the first ";", then hexadecimal
-/// the way strtoull reads it (optional "0x"). A minus sign is invalid rather than wrapping.
+/// Reads a chunk-size line (without its CRLF) as if trimmed and cut at the first ";", then
+/// hexadecimal the way strtoull reads it (leading white space, optional "+" and "0x"). A minus
+/// sign is invalid rather than wrapping.
 ChunkSize parseChunkSizeLine(std::string_view line);
 
 }  // namespace zephrin::detail

@@ -34,10 +34,12 @@ class ChunkWalker {
 
     /// Starts over for a body at `bodyBegin`; keeps the storage of the chunk list.
     void reset(std::size_t bodyBegin);
+    /// For a walk that only needs to know where the body ends: chunks() stays empty, also
+    /// after reset().
+    void forgetChunks() { keepChunks_ = false; }
 
   private:
     ParseProgress fail(const char* reason);
-    ParseProgress readSizeLine(std::string_view buffer);
     ParseProgress readTrailers(std::string_view buffer);
 
     ParseProgress progress_ = ParseProgress::NeedMore;
@@ -45,6 +47,7 @@ class ChunkWalker {
     std::vector<ByteSpan> chunks_;
     std::size_t lineStart_ = 0;   ///< start of the size or trailer line being waited for
     std::size_t searchFrom_ = 0;  ///< where the search for that line's CRLF resumes
+    bool keepChunks_ = true;
     bool inTrailers_ = false;
     bool awaitingData_ = false;
     ByteSpan data_;  ///< the chunk whose data is being waited for

@@ -62,6 +62,8 @@ class ResponseScanState {
 
   private:
     friend ResponseCompleteness scanResponse(std::string_view, RequestMethod, bool,
+                                             ResponseFraming&);
+    friend ResponseCompleteness scanResponse(std::string_view, RequestMethod, bool,
                                              ResponseFraming&, ResponseScanState&);
     friend HttpResponse parseResponse(std::string&&, const ResponseScanState&);
 
