@@ -1,7 +1,8 @@
 // The chunk walker, fed a body in arrivals of any size, agrees with a fresh walk of every
 // prefix; the chunks it keeps are in order, each between a CRLF ending its size line and the
-// CRLF it must be followed by; Malformed is final; and the data it found, chunked again in the
-// plainest form, walks back to the same data.
+// CRLF it must be followed by; Malformed is final; decoding while walking agrees with decoding
+// from the list; and the data it found, chunked again in the plainest form, walks back to the
+// same data.
 #include <zephrin/chunk_walker.hpp>
 
 #include <algorithm>
@@ -60,11 +61,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         before = answer;
     });
+    // Decoding while walking, as done when the list of chunks was given up, agrees with
+    // decoding from the list, and fails for the same reason.
+    std::string walked(body);
+    try {
+        zephrin::decodeChunkedInPlace(walked, 0);
+        check(before == zephrin::ParseProgress::Done);
+    } catch (const zephrin::MalformedResponse& error) {
+        check(before != zephrin::ParseProgress::Done);
+        check(before == zephrin::ParseProgress::NeedMore ||
+              std::strcmp(error.what(), resumed.malformation().what()) == 0);
+    }
     if (before != zephrin::ParseProgress::Done) return 0;
 
     std::string decoded(body.substr(0, resumed.end()));
     zephrin::decodeChunksInPlace(decoded, resumed.chunks());
     check(decoded.size() <= body.size());
+    check(walked == decoded);
     const std::string again = plainlyChunked(decoded, step);
     zephrin::ChunkWalker rewalk;
     check(rewalk.walk(again) == zephrin::ParseProgress::Done && rewalk.end() == again.size());

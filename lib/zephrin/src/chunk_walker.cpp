@@ -38,7 +38,7 @@ bool isTrailerField(std::string_view line) {
 void ChunkWalker::reset(std::size_t bodyBegin) {
     std::vector<ByteSpan> chunks = std::move(chunks_);
     chunks.clear();
-    const bool keepChunks = keepChunks_;
+    const bool keepChunks = keepChunks_ || droppedChunks_;
     *this = ChunkWalker(bodyBegin);
     chunks_ = std::move(chunks);
     keepChunks_ = keepChunks;
@@ -96,12 +96,47 @@ ParseProgress ChunkWalker::walk(std::string_view buffer) {
         if (buffer[dataEnd] != '\r' || buffer[dataEnd + 1] != '\n') {
             return fail("chunk data not followed by CRLF");
         }
-        if (keepChunks_) chunks_.push_back(data);
+        if (keepChunks_ || decodeInto_ != nullptr) found(data);
         awaitingData = false;
         line = searchFrom = dataEnd + kCrlf.size();
     }
     keep();
     return ParseProgress::NeedMore;
+}
+
+void ChunkWalker::found(ByteSpan data) {
+    if (decodeInto_ != nullptr) {
+        // Behind the walk: the bytes still to be read are never overwritten.
+        std::memmove(decodeInto_->data() + decoded_, decodeInto_->data() + data.offset,
+                     data.length);
+        decoded_ += data.length;
+        return;
+    }
+    chunks_.push_back(data);
+    keptData_ += data.length;
+    // Tiny chunks would make the list of boundaries larger than the body itself; a body sent
+    // that way is walked a second time when it is decoded instead.
+    if (chunks_.size() >= kChunksBeforeDensityCheck &&
+        chunks_.size() * kSmallestAverageChunk > keptData_) {
+        keepChunks_ = false;
+        droppedChunks_ = true;
+        chunks_ = std::vector<ByteSpan>();
+    }
+}
+
+void decodeChunkedInPlace(std::string& message, std::size_t bodyBegin) {
+    ChunkWalker walker(bodyBegin);
+    walker.keepChunks_ = false;
+    walker.decodeInto_ = &message;
+    switch (walker.walk(message)) {
+        case ParseProgress::Malformed:
+            throw walker.malformation();
+        case ParseProgress::NeedMore:
+            throw MalformedResponse("incomplete chunked body");
+        case ParseProgress::Done:
+            break;
+    }
+    message.resize(walker.decoded_);
 }
 
 // The trailer fields are dropped, so all that matters of them is where they end; a line that

@@ -29,7 +29,11 @@ HttpResponse parseResponse(std::string&& message, const ResponseScanState& scan)
             message.erase(0, head.length);
             break;
         case BodyFraming::Chunked:
-            decodeChunksInPlace(message, scan.chunks_.chunks());
+            if (scan.chunks_.keptEveryChunk()) {
+                decodeChunksInPlace(message, scan.chunks_.chunks());
+            } else {
+                decodeChunkedInPlace(message, head.length);
+            }
             break;
     }
     return HttpResponse(head.status, std::move(reason), std::move(headers), std::move(message));

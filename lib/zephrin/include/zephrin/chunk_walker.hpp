@@ -25,8 +25,13 @@ class ChunkWalker {
     /// Resumes over `buffer`, which has only grown at its end since the last call.
     ParseProgress walk(std::string_view buffer);
 
-    /// The data of every chunk read so far, in order; every chunk once Done.
+    /// The data of every chunk read so far, in order; every chunk once Done, unless
+    /// keptEveryChunk() says the list was given up.
     const std::vector<ByteSpan>& chunks() const { return chunks_; }
+    /// False when the chunks are so small on average that their list was dropped rather than
+    /// grow beyond a fraction of the body; the body must then be decoded by
+    /// decodeChunkedInPlace.
+    bool keptEveryChunk() const { return !droppedChunks_; }
     /// Done only: the first byte after the trailer section.
     std::size_t end() const { return lineStart_; }
     /// Malformed only.
@@ -39,8 +44,15 @@ class ChunkWalker {
     void forgetChunks() { keepChunks_ = false; }
 
   private:
+    friend void decodeChunkedInPlace(std::string& message, std::size_t bodyBegin);
+    /// The list is judged once it has this many chunks: a few small ones are fine.
+    static constexpr std::size_t kChunksBeforeDensityCheck = 1024;
+    /// Below this many bytes of data per chunk on average, the list is dropped.
+    static constexpr std::size_t kSmallestAverageChunk = 64;
+
     ParseProgress fail(const char* reason);
     ParseProgress readTrailers(std::string_view buffer);
+    void found(ByteSpan data);
 
     ParseProgress progress_ = ParseProgress::NeedMore;
     const char* malformation_ = "";
@@ -48,6 +60,10 @@ class ChunkWalker {
     std::size_t lineStart_ = 0;   ///< start of the size or trailer line being waited for
     std::size_t searchFrom_ = 0;  ///< where the search for that line's CRLF resumes
     bool keepChunks_ = true;
+    bool droppedChunks_ = false;
+    std::size_t keptData_ = 0;  ///< bytes of data in chunks_
+    std::string* decodeInto_ = nullptr;
+    std::size_t decoded_ = 0;  ///< bytes moved to the front of *decodeInto_
     bool inTrailers_ = false;
     bool awaitingData_ = false;
     ByteSpan data_;  ///< the chunk whose data is being waited for
@@ -56,5 +72,10 @@ class ChunkWalker {
 /// Moves the data of `chunks` (spans of `message`, in order) to the front of `message` and cuts
 /// what follows: the decoded body in the message's own storage.
 void decodeChunksInPlace(std::string& message, const std::vector<ByteSpan>& chunks);
+
+/// Walks the chunked body that starts at `bodyBegin` of `message`, moving each chunk's data to
+/// the front as it is found, and cuts what follows. Throws MalformedResponse when the body is
+/// malformed or incomplete.
+void decodeChunkedInPlace(std::string& message, std::size_t bodyBegin);
 
 }  // namespace zephrin

@@ -173,6 +173,35 @@ TEST(ResponseReading, ScanAndDecodeAgreeOnChunks) {
     EXPECT_EQ(parseResponse(std::string(message), state).rawBody, data);
 }
 
+// Boundaries cost 16 bytes a chunk: for a body of tiny chunks the list is given up rather than
+// outgrow the body, and the body is decoded by walking it again; larger chunks keep the list.
+TEST(ResponseReading, TinyChunksAreNotListedButStillDecoded) {
+    for (const std::size_t chunkSize : {std::size_t{1}, std::size_t{100}}) {
+        SCOPED_TRACE(chunkSize);
+        std::string body;
+        std::string data;
+        for (int i = 0; i < 3000; ++i) {
+            const std::string chunk(chunkSize, static_cast<char>('a' + i % 26));
+            char size[16];
+            std::snprintf(size, sizeof size, "%zx\r\n", chunkSize);
+            body += size + chunk + "\r\n";
+            data += chunk;
+        }
+        body += "0\r\n\r\n";
+        ChunkWalker walker;
+        ASSERT_EQ(walker.walk(body), ParseProgress::Done);
+        EXPECT_EQ(walker.keptEveryChunk(), chunkSize == 100);
+        EXPECT_EQ(walker.chunks().size(), chunkSize == 100 ? 3000u : 0u);
+
+        ResponseScanState state;
+        ResponseFraming framing;
+        const std::string message = kChunked + body;
+        ASSERT_TRUE(isResponseComplete(message, RequestMethod::GET, false, framing, state));
+        EXPECT_EQ(parseResponse(std::string(message), state).rawBody, data);
+        EXPECT_EQ(decodeChunked(body), data);
+    }
+}
+
 TEST(ResponseReading, HeadParserKeepsSpansOfWhatItRead) {
     const std::string text =
         "HTTP/1.1 201  Made It \r\nX-A:  1 \r\nbare line\r\n"
