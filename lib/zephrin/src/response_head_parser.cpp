@@ -8,6 +8,8 @@
 namespace zephrin {
 namespace {
 
+constexpr std::size_t kTypicalFieldCount = 16;
+
 bool isStatusLineSpace(char c) {
     return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r';
 }
@@ -104,6 +106,8 @@ void ResponseHeadParser::readField(std::string_view buffer, std::string_view lin
     const std::string_view name = line.substr(0, colon);
     const std::string_view value = trim(line.substr(colon + 1));
     const ByteSpan valueSpan = spanOf(value, buffer);
+    // One allocation for a typical head rather than one per doubling.
+    if (head_.fields.capacity() == 0) head_.fields.reserve(kTypicalFieldCount);
     head_.fields.push_back({spanOf(name, buffer), valueSpan});
 
     // A repeated name counts with its last value, as it does in the header map. A framing

@@ -3,6 +3,34 @@
 #include <stdexcept>
 
 namespace zephrin {
+namespace {
+
+HeaderMap headerMap(const ResponseHead& head, std::string_view text) {
+    HeaderMap headers;
+    for (const HeaderSpan& field : head.fields) {
+        headers.insert_or_assign(std::string(field.name.in(text)),
+                                 std::string(field.value.in(text)));
+    }
+    return headers;
+}
+
+/// Scans `text` as one whole response, ended by the peer's close.
+void scanWhole(std::string_view text, RequestMethod method, ResponseScanState& scan) {
+    ResponseFraming framing;
+    switch (scanResponse(text, method, true, framing, scan)) {
+        case ResponseCompleteness::Malformed:
+            throw *framing.malformation;
+        case ResponseCompleteness::Incomplete:
+            throw MalformedResponse("incomplete response");
+        case ResponseCompleteness::Complete:
+            break;
+    }
+    if (framing.messageLength != text.size()) {
+        throw MalformedResponse("bytes after the end of the response");
+    }
+}
+
+}  // namespace
 
 HttpResponse parseResponse(std::string&& message, const ResponseScanState& scan) {
     using Phase = ResponseScanState::Phase;
@@ -12,11 +40,7 @@ HttpResponse parseResponse(std::string&& message, const ResponseScanState& scan)
         throw std::logic_error("parseResponse: the scan does not describe this message");
     }
     const std::string_view text(message);
-    HeaderMap headers;
-    for (const HeaderSpan& field : head.fields) {
-        headers.insert_or_assign(std::string(field.name.in(text)),
-                                 std::string(field.value.in(text)));
-    }
+    HeaderMap headers = headerMap(head, text);
     std::string reason(head.reason.in(text));
 
     // The body is cut out of the message's own storage: a large reply is never copied here.
@@ -40,23 +64,20 @@ HttpResponse parseResponse(std::string&& message, const ResponseScanState& scan)
 }
 
 HttpResponse parseResponse(std::string_view text, RequestMethod method) {
-    return parseResponse(std::string(text), method);
+    ResponseScanState scan;
+    scanWhole(text, method, scan);
+    const ResponseHead& head = scan.head_.head();
+    if (head.framing == BodyFraming::Chunked) return parseResponse(std::string(text), scan);
+    // The head is read where it lies; only the body is copied.
+    std::string body =
+        head.framing == BodyFraming::None ? std::string() : std::string(text.substr(head.length));
+    return HttpResponse(head.status, std::string(head.reason.in(text)), headerMap(head, text),
+                        std::move(body));
 }
 
 HttpResponse parseResponse(std::string&& message, RequestMethod method) {
     ResponseScanState scan;
-    ResponseFraming framing;
-    switch (scanResponse(message, method, true, framing, scan)) {
-        case ResponseCompleteness::Malformed:
-            throw *framing.malformation;
-        case ResponseCompleteness::Incomplete:
-            throw MalformedResponse("incomplete response");
-        case ResponseCompleteness::Complete:
-            break;
-    }
-    if (framing.messageLength != message.size()) {
-        throw MalformedResponse("bytes after the end of the response");
-    }
+    scanWhole(message, method, scan);
     return parseResponse(std::move(message), scan);
 }
 

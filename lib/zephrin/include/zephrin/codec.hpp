@@ -66,6 +66,7 @@ class ResponseScanState {
     friend ResponseCompleteness scanResponse(std::string_view, RequestMethod, bool,
                                              ResponseFraming&, ResponseScanState&);
     friend HttpResponse parseResponse(std::string&&, const ResponseScanState&);
+    friend HttpResponse parseResponse(std::string_view, RequestMethod);
 
     enum class Phase { SeekingHead, Chunked, Sized, UntilClose, Complete, Malformed };
     Phase phase_ = Phase::SeekingHead;
