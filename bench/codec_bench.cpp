@@ -85,8 +85,11 @@ void receive(benchmark::State& state, const std::string& message, bool keepScanS
                                                          framing);
         }
         if (!complete) state.SkipWithError("response never completed");
-        zephrin::HttpResponse response =
-            zephrin::parseResponse(std::string_view(buffer).substr(0, framing.messageLength));
+        // Without a kept scan state the message is scanned again from its start.
+        const std::string_view cut = std::string_view(buffer).substr(0, framing.messageLength);
+        zephrin::HttpResponse response = keepScanState
+                                             ? zephrin::parseResponse(std::string(cut), scan)
+                                             : zephrin::parseResponse(cut);
         benchmark::DoNotOptimize(response);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * message.size()));

@@ -3,16 +3,9 @@
 // Malformed is final: once a prefix is malformed, every longer one is too.
 #include <zephrin/codec.hpp>
 
-#include <algorithm>
 #include <cstring>
 
-namespace {
-
-void check(bool condition) {
-    if (!condition) __builtin_trap();
-}
-
-}  // namespace
+#include "arrivals.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
@@ -22,27 +15,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     zephrin::ResponseScanState state;
     bool malformedBefore = false;
-    for (size_t length = 0;; length = std::min(buffer.size(), length + step)) {
-        const std::string_view prefix = buffer.substr(0, length);
-        const bool closed = length == buffer.size() && (data[0] & 0x80) != 0;
+    forEachArrival(buffer, step, [&](std::string_view prefix) {
+        const bool closed = prefix.size() == buffer.size() && (data[0] & 0x80) != 0;
         zephrin::ResponseFraming resumed;
         zephrin::ResponseFraming fresh;
         const auto resumedAnswer = zephrin::scanResponse(prefix, method, closed, resumed, state);
         const auto freshAnswer = zephrin::scanResponse(prefix, method, closed, fresh);
         check(resumedAnswer == freshAnswer);
-        check(std::strcmp(resumed.malformation, fresh.malformation) == 0);
+        check(resumed.malformation.has_value() == fresh.malformation.has_value());
+        check(!fresh.malformation ||
+              std::strcmp(resumed.malformation->what(), fresh.malformation->what()) == 0);
         check(zephrin::isResponseComplete(prefix, method, closed, fresh) ==
               (freshAnswer == zephrin::ResponseCompleteness::Complete));
         if (malformedBefore) check(freshAnswer == zephrin::ResponseCompleteness::Malformed);
         malformedBefore = freshAnswer == zephrin::ResponseCompleteness::Malformed;
-        check(malformedBefore == (fresh.malformation[0] != '\0'));
+        check(malformedBefore == fresh.malformation.has_value());
         if (freshAnswer == zephrin::ResponseCompleteness::Complete) {
             check(fresh.messageLength == resumed.messageLength);
             check(fresh.closeAfter == resumed.closeAfter);
             check(fresh.messageLength <= prefix.size());
             check(fresh.messageLength > 0);
         }
-        if (length == buffer.size()) break;
-    }
+    });
     return 0;
 }

@@ -1,6 +1,7 @@
 // A connection's read buffer as the engine handles it: cut each complete response from the
-// front, parse it, decode its body. What the completeness check calls complete must parse
-// (no conversion error) into a status code other than 0 and a body no longer than the message.
+// front, build it from what the scan found, decode its body. What the scan calls complete must
+// build without error into a status code other than 0 and a body no longer than the message,
+// and parsing the message on its own must give the same response.
 #include <zephrin/codec.hpp>
 
 #include <string>
@@ -27,14 +28,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         const std::string message = buffer.substr(0, framing.messageLength);
         buffer.erase(0, framing.messageLength);
-        state.reset();
         zephrin::HttpResponse response;
+        zephrin::HttpResponse alone;
         try {
-            response = zephrin::parseResponse(message);
+            response = zephrin::parseResponse(std::string(message), state);
+            alone = zephrin::parseResponse(message, method);
         } catch (...) {
             check(false);
         }
-        // Any three digits but "000" (which would read as a failure) make a status line.
+        state.reset();
+        check(alone.statusCode == response.statusCode && alone.headers == response.headers &&
+              alone.rawBody == response.rawBody);
+        // Any three digits but "000" (which reads as no status) make a status line.
         check(response.statusCode >= 1 && response.statusCode <= 999);
         check(response.rawBody.size() <= message.size());
         (void)response.body();

@@ -21,6 +21,7 @@ The request path picks the behaviour, so one server covers every case:
   /reset                   reads the request, resets the connection
   /halfclose               sends half a head, shuts down its sending side, stays open
   /overlong                announces 5 body bytes and sends 12
+  /hugelength              announces 2^63 body bytes, sends 5 and keeps the connection open
   /unsolicited             answers, then sends a second response nobody asked for
 
 Every response carries "X-Connection: <n>", the ordinal of the TCP connection it was
@@ -165,6 +166,10 @@ def serve_connection(conn):
                 return
             elif path == "/overlong":
                 conn.sendall(response(200, "OK", b"", [tag, ("Content-Length", "5")], length=False) + b"helloEXTRABYTES")
+            elif path == "/hugelength":
+                conn.sendall(response(200, "OK", b"", [tag, ("Content-Length", str(2**63))], length=False) + b"hello")
+                hang(conn)
+                return
             elif path == "/unsolicited":
                 conn.sendall(response(200, "OK", b"asked", [tag]))
                 time.sleep(0.05)

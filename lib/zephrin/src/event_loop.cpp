@@ -294,7 +294,7 @@ void Engine::processIo(const Connection& connection) {
             if (scanResponse(connection->readBuffer, connection->pending.front()->request.method,
                              true, framing,
                              connection->scanState) == ResponseCompleteness::Malformed) {
-                error = malformed(framing.malformation);
+                error = malformed(framing.malformation->what());
             }
         }
         updateState(*connection);
@@ -325,7 +325,7 @@ void Engine::processResponses(const Connection& connection, bool peerClosed) {
             // A malformed response fails at once: waiting would only run into the deadline.
             if (scanned == ResponseCompleteness::Malformed) {
                 failed = takeAllForFailure(*connection);
-                failure = malformed(framing.malformation);
+                failure = malformed(framing.malformation->what());
                 break;
             }
             if (scanned == ResponseCompleteness::Incomplete) {
@@ -337,7 +337,6 @@ void Engine::processResponses(const Connection& connection, bool peerClosed) {
                 break;
             }
             std::string message = cutMessage(connection->readBuffer, framing.messageLength);
-            connection->scanState.reset();
             Context context = std::move(connection->pending.front());
             connection->pending.pop_front();
             if (framing.closeAfter ||
@@ -346,7 +345,9 @@ void Engine::processResponses(const Connection& connection, bool peerClosed) {
                 connection->closeAfter = true;
             }
             try {
-                ready.emplace_back(context, parseResponse(std::move(message)));
+                ready.emplace_back(context,
+                                   parseResponse(std::move(message), connection->scanState));
+                connection->scanState.reset();
             } catch (const std::exception& parseError) {
                 failed = takeAllForFailure(*connection);
                 failed.push_front(std::move(context));

@@ -52,7 +52,7 @@ StatusLine parseStatusLine(std::string_view line) {
     std::string_view rest = line.substr(i);
     if (!rest.empty() && rest.back() == '\r') rest.remove_suffix(1);
     if (rest.find_first_of("\r\n") != std::string_view::npos) return {};
-    return StatusLine{code, std::string(trim(rest))};
+    return StatusLine{code, trim(rest)};
 }
 
 std::optional<std::uint64_t> parseDecimalSize(std::string_view text) {
@@ -69,9 +69,9 @@ std::optional<std::uint64_t> parseDecimalSize(std::string_view text) {
     return value;
 }
 
+// Reading stops at the first byte that is no hexadecimal digit, so extensions after ";" and
+// trailing white space are never looked at, and need not be cut off first.
 ChunkSize parseChunkSizeLine(std::string_view line) {
-    line = trim(line);
-    line = line.substr(0, line.find(';'));
     bool negative = false;
     std::size_t i = skipSpaceAndPlus(line, negative);
     if (negative) return {};

@@ -1,37 +1,84 @@
 #include <zephrin/codec.hpp>
 
-#include "http_head.hpp"
+#include <stdexcept>
 
 namespace zephrin {
+namespace {
 
-HttpResponse parseResponse(std::string_view text) {
-    return parseResponse(std::string(text));
+HeaderMap headerMap(const ResponseHead& head, std::string_view text) {
+    HeaderMap headers;
+    for (const HeaderSpan& field : head.fields) {
+        headers.insert_or_assign(std::string(field.name.in(text)),
+                                 std::string(field.value.in(text)));
+    }
+    return headers;
 }
 
-HttpResponse parseResponse(std::string&& message) {
+/// Scans `text` as one whole response, ended by the peer's close.
+void scanWhole(std::string_view text, RequestMethod method, ResponseScanState& scan) {
+    ResponseFraming framing;
+    switch (scanResponse(text, method, true, framing, scan)) {
+        case ResponseCompleteness::Malformed:
+            throw *framing.malformation;
+        case ResponseCompleteness::Incomplete:
+            throw MalformedResponse("incomplete response");
+        case ResponseCompleteness::Complete:
+            break;
+    }
+    if (framing.messageLength != text.size()) {
+        throw MalformedResponse("bytes after the end of the response");
+    }
+}
+
+}  // namespace
+
+HttpResponse parseResponse(std::string&& message, const ResponseScanState& scan) {
+    using Phase = ResponseScanState::Phase;
+    const bool complete = scan.phase_ == Phase::Complete || scan.phase_ == Phase::UntilClose;
+    const ResponseHead& head = scan.head_.head();
+    if (!complete || message.size() != scan.messageLength_ || message.size() < head.length) {
+        throw std::logic_error("parseResponse: the scan does not describe this message");
+    }
     const std::string_view text(message);
-    if (text.empty()) return HttpResponse::failure("Empty response");
-    const std::size_t headLength = text.find("\r\n\r\n");
-    if (headLength == std::string_view::npos)
-        return HttpResponse::failure("Invalid response format");
-
-    const std::string_view head = text.substr(0, headLength);
-    detail::StatusLine status = detail::parseStatusLine(detail::firstLine(head));
-
-    HeaderMap headers;
-    detail::forEachHeaderLine(head, [&headers](std::string_view name, std::string_view value) {
-        headers.insert_or_assign(std::string(name), std::string(value));
-    });
+    HeaderMap headers = headerMap(head, text);
+    std::string reason(head.reason.in(text));
 
     // The body is cut out of the message's own storage: a large reply is never copied here.
-    const std::size_t bodyBegin = headLength + 4;
-    const std::optional<std::string> transferEncoding = findHeader(headers, "Transfer-Encoding");
-    const bool chunked =
-        transferEncoding && toLowerAscii(*transferEncoding).find("chunked") != std::string::npos;
-    if (chunked) message.resize(detail::compactChunks(message, bodyBegin));
-    message.erase(0, bodyBegin);
-    return HttpResponse(status.code, std::move(status.message), std::move(headers),
-                        std::move(message));
+    switch (head.framing) {
+        case BodyFraming::None:
+            message.clear();
+            break;
+        case BodyFraming::ContentLength:
+        case BodyFraming::UntilClose:
+            message.erase(0, head.length);
+            break;
+        case BodyFraming::Chunked:
+            if (scan.chunks_.keptEveryChunk()) {
+                decodeChunksInPlace(message, scan.chunks_.chunks());
+            } else {
+                decodeChunkedInPlace(message, head.length);
+            }
+            break;
+    }
+    return HttpResponse(head.status, std::move(reason), std::move(headers), std::move(message));
+}
+
+HttpResponse parseResponse(std::string_view text, RequestMethod method) {
+    ResponseScanState scan;
+    scanWhole(text, method, scan);
+    const ResponseHead& head = scan.head_.head();
+    if (head.framing == BodyFraming::Chunked) return parseResponse(std::string(text), scan);
+    // The head is read where it lies; only the body is copied.
+    std::string body =
+        head.framing == BodyFraming::None ? std::string() : std::string(text.substr(head.length));
+    return HttpResponse(head.status, std::string(head.reason.in(text)), headerMap(head, text),
+                        std::move(body));
+}
+
+HttpResponse parseResponse(std::string&& message, RequestMethod method) {
+    ResponseScanState scan;
+    scanWhole(message, method, scan);
+    return parseResponse(std::move(message), scan);
 }
 
 }  // namespace zephrin

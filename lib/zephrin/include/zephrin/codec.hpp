@@ -1,17 +1,22 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include <zephrin/chunk_walker.hpp>
+#include <zephrin/codec_types.hpp>
 #include <zephrin/headers.hpp>
 #include <zephrin/http_request.hpp>
 #include <zephrin/http_response.hpp>
 #include <zephrin/request_method.hpp>
+#include <zephrin/response_head_parser.hpp>
 
 // The HTTP/1.1 codec: pure functions over bytes, no I/O. A response goes through these phases
-// in order: isResponseComplete (cut one message from the read buffer), parseResponse (head and
-// headers, with decodeChunked for chunked bodies), then HttpResponse::body() for content decoding.
+// in order: scanResponse (find one message at the front of the read buffer, reading its head
+// and chunk boundaries once), parseResponse (build the response from what the scan found), then
+// HttpResponse::body() for content decoding.
 
 namespace zephrin {
 
@@ -31,12 +36,13 @@ enum class ResponseCompleteness {
 struct ResponseFraming {
     std::size_t messageLength = 0;  ///< bytes of the buffer that form the first response
     bool closeAfter = false;        ///< the connection must be closed after this response
-    /// Malformed only: what is wrong ("invalid status line", "invalid chunk size line", ...).
-    const char* malformation = "";
+    /// Malformed only: what is wrong.
+    std::optional<MalformedResponse> malformation;
 };
 
-/// Remembers how far isResponseComplete has looked into one connection's read buffer, so that
-/// each arrival of data costs time in proportion to the new bytes only.
+/// Reads one connection's read buffer as data arrives, so that each arrival costs time in
+/// proportion to the new bytes only, and keeps what it found (the head's fields, the chunks'
+/// boundaries) for parseResponse, which then reads no byte of framing again.
 ///
 /// Contract for the engine: keep one ResponseScanState per connection alongside its read buffer.
 /// Between calls the buffer may only grow at its end; the bytes already in it must not change.
@@ -46,7 +52,8 @@ struct ResponseFraming {
 /// detect a front cut followed by enough new data, so do call reset().
 class ResponseScanState {
   public:
-    void reset() { *this = ResponseScanState{}; }
+    /// Starts over; keeps the storage of the lists of fields and chunks.
+    void reset();
 
     /// The whole message's length once a head with a Content-Length has been read, else 0.
     std::size_t declaredMessageLength() const {
@@ -55,31 +62,26 @@ class ResponseScanState {
 
   private:
     friend ResponseCompleteness scanResponse(std::string_view, RequestMethod, bool,
+                                             ResponseFraming&);
+    friend ResponseCompleteness scanResponse(std::string_view, RequestMethod, bool,
                                              ResponseFraming&, ResponseScanState&);
+    friend HttpResponse parseResponse(std::string&&, const ResponseScanState&);
+    friend HttpResponse parseResponse(std::string_view, RequestMethod);
 
     enum class Phase { SeekingHead, Chunked, Sized, UntilClose, Complete, Malformed };
     Phase phase_ = Phase::SeekingHead;
-    bool statusLineChecked_ = false;  ///< the status line is known to be good
-    std::size_t lineSearchFrom_ = 0;  ///< where the search for the status line's end resumes
-    const char* malformation_ = "";
+    ResponseHeadParser head_;
+    ChunkWalker chunks_;
+    std::optional<MalformedResponse> malformation_;
     std::size_t scanned_ = 0;        ///< buffer size at the last call
-    std::size_t searchFrom_ = 0;     ///< where the next terminator search resumes
-    std::size_t headEnd_ = 0;        ///< first byte after the head's blank line
-    std::size_t chunkLine_ = 0;      ///< start of the chunk-size line being waited for
-    std::size_t chunkDataEnd_ = 0;   ///< end of the chunk data being waited for, 0 when none
-    std::size_t trailerFrom_ = 0;    ///< start of the trailer section after the last chunk
     std::size_t messageLength_ = 0;  ///< Sized or Complete: the message's total length
-    bool closeAfter_ = false;
 };
 
 /// Whether `buffer` begins with a complete response to a request of `method`, may still become
 /// one, or never can; on Complete `framing` tells its length and whether to close afterwards, on
 /// Malformed what is wrong. `peerClosed` says the peer has closed the connection, which ends a
-/// response that has neither length nor chunking. Malformed is final: a status line that
-/// parseResponse would not read (found as soon as its first bytes rule it out), a Content-Length
-/// without digits or beyond what a buffer can hold, Content-Length or Transfer-Encoding repeated
-/// with different values, a chunk-size line that is not hexadecimal or exceeds 32 bits, or chunk
-/// data not followed by CRLF.
+/// response that has neither length nor chunking. Malformed is final: see ResponseHeadParser and
+/// ChunkWalker for what they refuse.
 ResponseCompleteness scanResponse(std::string_view buffer, RequestMethod method, bool peerClosed,
                                   ResponseFraming& framing);
 
@@ -93,16 +95,21 @@ bool isResponseComplete(std::string_view buffer, RequestMethod method, bool peer
 bool isResponseComplete(std::string_view buffer, RequestMethod method, bool peerClosed,
                         ResponseFraming& framing, ResponseScanState& state);
 
-/// Parses exactly one response's bytes. Malformed input yields status 0 ("Empty response",
-/// "Invalid response format", or an empty message for a bad status line); a bad chunk size
-/// throws std::invalid_argument or std::out_of_range from decodeChunked.
-HttpResponse parseResponse(std::string_view text);
-/// The same, reusing the message's storage for the body.
-HttpResponse parseResponse(std::string&& message);
+/// Builds the response whose bytes `message` holds, from what `scan` found in them: `scan`'s
+/// last answer was Complete for a buffer whose first messageLength bytes are `message`. The body
+/// is cut out of the message's storage (de-chunked in place). Throws std::logic_error when the
+/// scan does not describe such a message.
+HttpResponse parseResponse(std::string&& message, const ResponseScanState& scan);
 
-/// Removes chunked transfer coding. Stops quietly at truncated data; throws
-/// std::invalid_argument for a chunk size that is not hexadecimal (or is negative) and
-/// std::out_of_range for one beyond 32 bits. Trailer fields are dropped.
+/// Parses `text` as exactly one response to a request of `method`, ended by the peer closing
+/// the connection. Throws MalformedResponse when it is malformed, incomplete or followed by
+/// further bytes.
+HttpResponse parseResponse(std::string_view text, RequestMethod method = RequestMethod::GET);
+/// The same, reusing the message's storage for the body.
+HttpResponse parseResponse(std::string&& message, RequestMethod method = RequestMethod::GET);
+
+/// Removes chunked transfer coding from a whole chunked body. Throws MalformedResponse when it
+/// is malformed or incomplete. Trailer fields are dropped.
 std::string decodeChunked(std::string_view body);
 
 }  // namespace zephrin

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <zephrin/codec.hpp>
 
-#include <stdexcept>
+#include "expect_malformed.hpp"
 
 namespace zephrin {
 namespace {
@@ -17,14 +17,16 @@ std::vector<ChunkedCase> chunkedCases() {
         {"OneChunk", "4\r\nWiki\r\n0\r\n\r\n", "Wiki"},
         {"SeveralChunksWithExtension", "4\r\nWiki\r\n5 ; ext=1\r\npedia\r\n0\r\n\r\n", "Wikipedia"},
         {"UpperCaseHexAndPrefix", "A\r\n0123456789\r\n0x2\r\nab\r\n0\r\n\r\n", "0123456789ab"},
-        {"TrailersDropped", "2\r\nab\r\n0\r\nX-T: 1\r\n\r\n", "ab"},
+        {"TrailersDropped", "2\r\nab\r\n0\r\nX-T: 1\r\nY:\r\n\r\n", "ab"},
         {"DataMayContainCrlf", "4\r\n\r\n\r\n\r\n0\r\n\r\n", "\r\n\r\n"},
-        {"NoLastChunk", "2\r\nab\r\n", "ab"},
-        {"TruncatedData", "2\r\nab\r\n6\r\ncde", "ab"},
-        {"TruncatedSizeLine", "2\r\nab\r\n6", "ab"},
-        {"CrlfAfterDataNotChecked", "2\r\nabXY3\r\ncde\r\n0\r\n\r\n", "abcde"},
-        {"Empty", "", ""},
+        {"OnlyTheLastChunk", "0\r\n\r\n", ""},
     };
+}
+
+std::string decodedSoFar(std::string_view body, const ChunkWalker& walker) {
+    std::string text(body);
+    decodeChunksInPlace(text, walker.chunks());
+    return text;
 }
 
 class ChunkedDecoding : public ::testing::TestWithParam<ChunkedCase> {};
@@ -33,48 +35,60 @@ TEST_P(ChunkedDecoding, Whole) {
     EXPECT_EQ(decodeChunked(GetParam().body), GetParam().decoded);
 }
 
-// Every prefix of a well-formed body decodes, without error, to a prefix of the full result.
+// Every proper prefix of a well-formed body needs more, and the chunks found so far decode to
+// a prefix of the full result; a walker resumed over the growing body finds the same chunks.
 TEST_P(ChunkedDecoding, EveryPrefix) {
     const ChunkedCase& c = GetParam();
-    for (std::size_t length = 0; length <= c.body.size(); ++length) {
-        const std::string partial = decodeChunked(std::string_view(c.body).substr(0, length));
+    ChunkWalker resumed;
+    for (std::size_t length = 0; length < c.body.size(); ++length) {
+        const std::string_view prefix = std::string_view(c.body).substr(0, length);
+        ChunkWalker fresh;
+        ASSERT_EQ(fresh.walk(prefix), ParseProgress::NeedMore) << length;
+        ASSERT_EQ(resumed.walk(prefix), ParseProgress::NeedMore) << length;
+        const std::string partial = decodedSoFar(prefix, fresh);
         ASSERT_TRUE(c.decoded.starts_with(partial)) << length << ": " << partial;
+        ASSERT_EQ(decodedSoFar(prefix, resumed), partial) << length;
+        EXPECT_THROW(decodeChunked(prefix), MalformedResponse) << length;
     }
+    ASSERT_EQ(resumed.walk(c.body), ParseProgress::Done);
+    EXPECT_EQ(resumed.end(), c.body.size());
+    EXPECT_EQ(decodedSoFar(c.body, resumed), c.decoded);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ChunkedDecoding, ::testing::ValuesIn(chunkedCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ChunkedDecoding, BadSizesRaiseTheConversionErrors) {
+TEST(ChunkedDecoding, MalformedBodiesSayWhy) {
     const struct {
         const char* body;
-        bool outOfRange;
+        const char* reason;
     } cases[] = {
-        {"zz\r\nab\r\n0\r\n\r\n", false},
-        {"\r\nab\r\n0\r\n\r\n", false},
-        {";ext\r\nab\r\n0\r\n\r\n", false},
-        {"-1\r\nab\r\n0\r\n\r\n", false},
-        {"100000000\r\nab\r\n", true},
-        {"ffffffffffffffffff\r\nab\r\n", true},
-        {"2\r\nab\r\nxyz\r\ncd\r\n0\r\n\r\n", false},
+        {"zz\r\nab\r\n0\r\n\r\n", "invalid chunk size line"},
+        {"\r\nab\r\n0\r\n\r\n", "invalid chunk size line"},
+        {";ext\r\nab\r\n0\r\n\r\n", "invalid chunk size line"},
+        {"-1\r\nab\r\n0\r\n\r\n", "invalid chunk size line"},
+        {"100000000\r\nab\r\n", "invalid chunk size line"},
+        {"ffffffffffffffffff\r\nab\r\n", "invalid chunk size line"},
+        {"2\r\nab\r\nxyz\r\ncd\r\n0\r\n\r\n", "invalid chunk size line"},
+        {"2\r\nabXY3\r\ncde\r\n0\r\n\r\n", "chunk data not followed by CRLF"},
+        {"2\r\nab\n0\r\n\r\n", "chunk data not followed by CRLF"},
+        {"2\r\nab\r\n0\r\nno colon here\r\n\r\n", "invalid trailer field"},
+        {"2\r\nab\r\n0\r\n: no name\r\n\r\n", "invalid trailer field"},
+        {"", "incomplete chunked body"},
+        {"2\r\nab\r\n6\r\ncde", "incomplete chunked body"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);
-        try {
-            decodeChunked(c.body);
-            ADD_FAILURE() << "no error";
-        } catch (const std::out_of_range& error) {
-            EXPECT_TRUE(c.outOfRange);
-            EXPECT_STREQ(error.what(), "stoul");
-        } catch (const std::invalid_argument& error) {
-            EXPECT_FALSE(c.outOfRange);
-            EXPECT_STREQ(error.what(), "stoul");
-        }
+        expectMalformed([&c] { decodeChunked(c.body); }, c.reason);
     }
 }
 
 TEST(ChunkedDecoding, LargestThirtyTwoBitSizeWaitsForData) {
-    EXPECT_EQ(decodeChunked("1\r\na\r\nffffffff\r\nabc"), "a");
+    ChunkWalker walker;
+    EXPECT_EQ(walker.walk("1\r\na\r\nffffffff\r\nabc"), ParseProgress::NeedMore);
+    ASSERT_EQ(walker.chunks().size(), 1u);
+    EXPECT_EQ(walker.chunks()[0].offset, 3u);
+    EXPECT_EQ(walker.chunks()[0].length, 1u);
 }
 
 }  // namespace

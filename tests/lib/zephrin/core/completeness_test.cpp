@@ -116,7 +116,7 @@ TEST_P(ResponseCompleteness, WholeBuffer) {
     const CompletenessCase& c = GetParam();
     ResponseFraming framing;
     ASSERT_EQ(scanResponse(c.buffer, c.method, c.peerClosed, framing), c.want);
-    EXPECT_EQ(std::string(framing.malformation).empty(), c.want != kMalformed);
+    EXPECT_EQ(framing.malformation.has_value(), c.want == kMalformed);
     if (c.want == kComplete) {
         EXPECT_EQ(framing.messageLength, c.messageLength);
         EXPECT_EQ(framing.closeAfter, c.closeAfter);
@@ -138,7 +138,10 @@ TEST_P(ResponseCompleteness, ByteByByteWithScanState) {
         ResponseFraming fresh;
         const auto resumed = scanResponse(prefix, c.method, closed, stateful, state);
         ASSERT_EQ(resumed, scanResponse(prefix, c.method, closed, fresh)) << length;
-        ASSERT_EQ(std::string(stateful.malformation), fresh.malformation) << length;
+        ASSERT_EQ(stateful.malformation.has_value(), fresh.malformation.has_value()) << length;
+        if (fresh.malformation) {
+            ASSERT_STREQ(stateful.malformation->what(), fresh.malformation->what()) << length;
+        }
         if (resumed == kComplete) {
             ASSERT_EQ(stateful.messageLength, fresh.messageLength) << length;
             ASSERT_EQ(stateful.closeAfter, fresh.closeAfter) << length;

@@ -69,6 +69,8 @@ TEST_F(ContentDecoding, UndecodableBodiesComeBackRaw) {
     corruptGzip[gzip.size() / 2] ^= 0x55;
     std::string lyingTrailer = gzip;
     lyingTrailer[lyingTrailer.size() - 4] ^= 1;
+    // A trailer announcing 4 GiB must not size the output buffer beyond the decoding bound.
+    const std::string hugeTrailer = gzip.substr(0, gzip.size() - 4) + "\xff\xff\xff\xff";
     const struct {
         const char* name;
         const char* encoding;
@@ -77,6 +79,7 @@ TEST_F(ContentDecoding, UndecodableBodiesComeBackRaw) {
         {"DeflateWithZlibHeader", "deflate", compressWithPython("zlib", text)},
         {"CorruptGzip", "gzip", corruptGzip},
         {"GzipSizeTrailerWrong", "gzip", lyingTrailer},
+        {"GzipSizeTrailerClaimsFourGiB", "gzip", hugeTrailer},
         {"TruncatedGzip", "gzip", gzip.substr(0, gzip.size() - 9)},
         {"GzipLabelledDeflate", "deflate", gzip},
         {"NotCompressedAtAll", "gzip", "plain text"},

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <zephrin/codec.hpp>
 
+#include "expect_malformed.hpp"
+
 #include <stdexcept>
 
 namespace zephrin {
@@ -17,9 +19,6 @@ struct ParseCase {
 
 std::vector<ParseCase> parseCases() {
     return {
-        {"Empty", "", 0, "Empty response", {}, ""},
-        {"NoHeadTerminator", "HTTP/1.1 200 OK\r\nA: b\r\n", 0, "Invalid response format", {}, ""},
-        {"TooShort", "\r\n\r", 0, "Invalid response format", {}, ""},
         {"Simple",
          "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}",
          200,
@@ -57,11 +56,6 @@ std::vector<ParseCase> parseCases() {
          "OK",
          {{"A", "1"}},
          ""},
-        {"MissingStatusLine", "Content-Length: 1\r\nA: 1\r\n\r\nx", 0, "", {{"A", "1"}}, "x"},
-        {"WrongVersion", "HTTP/2 200 OK\r\n\r\n", 0, "", {}, ""},
-        {"TwoDigitStatus", "HTTP/1.1 20 OK\r\n\r\n", 0, "", {}, ""},
-        {"NoSpaceBeforeStatus", "HTTP/1.1200 OK\r\n\r\n", 0, "", {}, ""},
-        {"CarriageReturnInsideReason", "HTTP/1.1 200 O\rK\r\n\r\n", 0, "", {}, ""},
         {"FourDigitsLeaveOneForTheReason", "HTTP/1.1 2000 OK\r\n\r\n", 200, "0 OK", {}, ""},
         {"Chunked",
          "HTTP/1.1 200 OK\r\ntransfer-encoding: "
@@ -93,10 +87,30 @@ TEST_P(ResponseParsing, Parses) {
 INSTANTIATE_TEST_SUITE_P(Cases, ResponseParsing, ::testing::ValuesIn(parseCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ResponseParsing, BadChunkSizeRaisesTheConversionError) {
-    const std::string head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
-    EXPECT_THROW(parseResponse(head + "zz\r\nab\r\n0\r\n\r\n"), std::invalid_argument);
-    EXPECT_THROW(parseResponse(head + "100000000\r\nab\r\n0\r\n\r\n"), std::out_of_range);
+// What cannot be read as one whole response fails with the reason the scan gives.
+TEST(ResponseParsing, FailuresSayWhy) {
+    const std::string chunkedHead = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    const struct {
+        std::string text;
+        const char* reason;
+    } cases[] = {
+        {"", "incomplete response"},
+        {"HTTP/1.1 200 OK\r\nA: b\r\n", "incomplete response"},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nab", "incomplete response"},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nab", "bytes after the end of the response"},
+        {"\r\n\r", "invalid status line"},
+        {"Content-Length: 1\r\nA: 1\r\n\r\nx", "invalid status line"},
+        {"HTTP/2 200 OK\r\n\r\n", "invalid status line"},
+        {"HTTP/1.1 20 OK\r\n\r\n", "invalid status line"},
+        {"HTTP/1.1200 OK\r\n\r\n", "invalid status line"},
+        {"HTTP/1.1 200 O\rK\r\n\r\n", "invalid status line"},
+        {chunkedHead + "zz\r\nab\r\n0\r\n\r\n", "invalid chunk size line"},
+        {chunkedHead + "100000000\r\nab\r\n0\r\n\r\n", "invalid chunk size line"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        expectMalformed([&c] { parseResponse(c.text); }, c.reason);
+    }
 }
 
 // A large body stays where it arrived: cut out of the message, de-chunked in place, and

@@ -41,6 +41,7 @@ TEST_P(ExchangeTableTest, DeliversTheOutcome) {
 constexpr const char* closedEarly = "Connection closed before complete HTTP response";
 constexpr const char* badChunk = "Failed to parse HTTP response: invalid chunk size line";
 constexpr const char* badStatus = "Failed to parse HTTP response: invalid status line";
+constexpr const char* badLength = "Failed to parse HTTP response: invalid Content-Length";
 constexpr Outcome failed = Outcome::Failed;
 
 INSTANTIATE_TEST_SUITE_P(
@@ -58,6 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ExchangeCase{"GarbageThenClose", "/garbage", 0, badStatus, "", failed},
                     ExchangeCase{"GarbageHeldOpen", "/garbage?hold", 0, badStatus, "", failed},
                     ExchangeCase{"MoreBytesThanAnnounced", "/overlong", 200, "OK", "hello"},
+                    // Held open, a length no buffer can hold fails at once, reserving nothing.
+                    ExchangeCase{"LengthBeyondAnyBuffer", "/hugelength", 0, badLength, "", failed},
                     ExchangeCase{"UnsolicitedSecondResponse", "/unsolicited", 200, "OK", "asked"},
                     ExchangeCase{"NotFound", "/nothing-here", 404, "Not Found",
                                  "no such behaviour"}),
