@@ -28,11 +28,6 @@ std::size_t findCrlf(std::string_view buffer, std::size_t from) {
     return direct <= from + 1 ? buffer.find(kCrlf, from) : buffer.find(kCrlf, direct - 1);
 }
 
-bool isTrailerField(std::string_view line) {
-    const std::size_t colon = line.find(':');
-    return colon != std::string_view::npos && colon > 0;
-}
-
 }  // namespace
 
 void ChunkWalker::reset(std::size_t bodyBegin) {
@@ -139,8 +134,8 @@ void decodeChunkedInPlace(std::string& message, std::size_t bodyBegin) {
     message.resize(walker.decoded_);
 }
 
-// The trailer fields are dropped, so all that matters of them is where they end; a line that
-// is no field means the chunk sizes have led the walk astray.
+// The trailer fields are dropped, so all that matters of them is where they end: whatever the
+// lines hold, the first empty one.
 ParseProgress ChunkWalker::readTrailers(std::string_view buffer) {
     for (;;) {
         const std::size_t lineEnd = findCrlf(buffer, searchFrom_);
@@ -151,9 +146,6 @@ ParseProgress ChunkWalker::readTrailers(std::string_view buffer) {
         if (lineEnd == lineStart_) {
             lineStart_ = lineEnd + kCrlf.size();
             return progress_ = ParseProgress::Done;
-        }
-        if (!isTrailerField(buffer.substr(lineStart_, lineEnd - lineStart_))) {
-            return fail("invalid trailer field");
         }
         lineStart_ = searchFrom_ = lineEnd + kCrlf.size();
     }

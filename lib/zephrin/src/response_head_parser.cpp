@@ -136,11 +136,8 @@ ParseProgress ResponseHeadParser::finish(std::string_view buffer, std::size_t he
     if (conflictingFraming_) return fail("conflicting framing headers");
     if (bodiless(method, head_.status)) {
         head_.framing = BodyFraming::None;
-    } else if (hasTransferEncoding_ && hasContentLength_) {
-        // Either could frame the body; a reader that picked the other would see a different
-        // message boundary.
-        return fail("Content-Length with Transfer-Encoding");
     } else if (chunked_) {
+        // Chunked framing wins over a Content-Length beside it, as HTTP/1.1 has it.
         head_.framing = BodyFraming::Chunked;
     } else if (hasContentLength_) {
         const std::optional<std::uint64_t> length =

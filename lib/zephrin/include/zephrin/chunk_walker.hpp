@@ -14,8 +14,8 @@ namespace zephrin {
 ///
 /// A chunk-size line is hexadecimal (an optional "0x", white space around it and extensions
 /// after ";" are allowed) of at most 32 bits, ended by CRLF; the data must be followed by CRLF.
-/// After the last chunk (size 0) come trailer fields, each a line with a name and ":", and an
-/// empty line.
+/// After the last chunk (size 0) come trailer lines, which are dropped unread, up to an empty
+/// line.
 class ChunkWalker {
   public:
     /// The body starts at `bodyBegin` of the buffers given to walk().

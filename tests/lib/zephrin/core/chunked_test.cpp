@@ -72,8 +72,6 @@ TEST(ChunkedDecoding, MalformedBodiesSayWhy) {
         {"2\r\nab\r\nxyz\r\ncd\r\n0\r\n\r\n", "invalid chunk size line"},
         {"2\r\nabXY3\r\ncde\r\n0\r\n\r\n", "chunk data not followed by CRLF"},
         {"2\r\nab\n0\r\n\r\n", "chunk data not followed by CRLF"},
-        {"2\r\nab\r\n0\r\nno colon here\r\n\r\n", "invalid trailer field"},
-        {"2\r\nab\r\n0\r\n: no name\r\n\r\n", "invalid trailer field"},
         {"", "incomplete chunked body"},
         {"2\r\nab\r\n6\r\ncde", "incomplete chunked body"},
     };
