@@ -97,6 +97,9 @@ struct ConnectionState {
     std::size_t bytesSent = 0;
     std::string readBuffer;
     ResponseScanState scanState;  ///< how far readBuffer has been scanned for a response
+    /// What readBuffer held after the latest receive: the response so far, or the last one.
+    std::size_t responseBytes = 0;
+    std::size_t previousResponseBytes = 0;  ///< the size of the response before this one
     State state = State::Connecting;
     std::mutex mutex;
     std::deque<std::shared_ptr<RequestContext>> pending;

@@ -119,6 +119,22 @@ void reserveDeclaredLength(ConnectionState& connection) {
     }
 }
 
+// A large response without a declared length (chunked, say) would grow its buffer step by step,
+// each step a copy, and the memory of the steps goes back to the system and is taken again for
+// the next response, page by page. Responses on one connection tend to be alike: once a response
+// is large, its buffer is made as large as its predecessor's (with some room) at once.
+void reserveLikePrevious(ConnectionState& connection, std::size_t received) {
+    constexpr std::size_t kLarge = 64 * 1024;
+    constexpr std::size_t kMaxReserve = 64 * 1024 * 1024;
+    const std::size_t size = connection.readBuffer.size();
+    if (size < kLarge || connection.readBuffer.capacity() - size >= received ||
+        connection.previousResponseBytes <= size + received) {
+        return;
+    }
+    const std::size_t previous = connection.previousResponseBytes;
+    connection.readBuffer.reserve(std::min(previous + previous / 8, kMaxReserve));
+}
+
 /// Receives while requests wait, until the socket would block or the peer closes.
 std::optional<HttpResponse> readAvailable(ConnectionState& connection, std::size_t maxResponseBytes,
                                           bool& peerClosed) {
@@ -153,10 +169,15 @@ std::optional<HttpResponse> readAvailable(ConnectionState& connection, std::size
             connection.readBuffer.size() > maxResponseBytes - received) {
             return HttpResponse::failure("Response exceeds configured body limit");
         }
+        if (connection.readBuffer.empty()) {  // a new response begins
+            connection.previousResponseBytes = connection.responseBytes;
+        }
         if (connection.readBuffer.capacity() - connection.readBuffer.size() < received) {
             reserveDeclaredLength(connection);
+            reserveLikePrevious(connection, received);
         }
         connection.readBuffer.append(buffer, received);
+        connection.responseBytes = connection.readBuffer.size();
         connection.lastActivity = monotonicNanos();
     }
     return std::nullopt;
