@@ -115,6 +115,11 @@ struct ConnectionState {
     /// The handshake failed for want of trust that is now loaded: its requests, never sent, go
     /// once more on a new connection.
     bool retryWithDeferredTrust = false;
+    /// How a waiting caller waits for this connection (waiting_caller.cpp): the waits still to
+    /// skip looking at the socket before sleeping, and how many were skipped after the last look
+    /// that came to nothing.
+    std::uint32_t waitsBeforeLooking = 0;
+    std::uint32_t lookBackoff = 0;
     /// The thread of the waiting caller that drives this connection (its request's socket I/O,
     /// responses and failures); none while the completion thread does, which then neither arms
     /// the connection nor serves its notices. Only deadlines are checked by both.

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <future>
+#include <thread>
 
 #include "engine.hpp"
 #include "monotonic_clock.hpp"
@@ -25,6 +26,34 @@ namespace {
 /// The longest single wait of a caller: it looks at least this often whether the client is
 /// shutting down, or whether another thread has ended its request.
 constexpr int kWaitSliceMs = 100;
+
+/// How long a caller looks at its socket, yielding its core between looks, before it sleeps.
+/// A sleep costs more than itself: a core left idle is slow to wake (some 35 us in a virtual
+/// machine), and a quick server's answer then waits for that. Looking keeps the core awake;
+/// it pays when the answer comes within the time, and only then.
+constexpr std::int64_t kLookNanos = 50000;
+/// After a look that came to nothing, the waits on that connection skip looking for twice as
+/// many waits as the time before (1, 2, 4 ... at most this many), so that a slow server, or a
+/// machine where the server cannot run while the caller looks, costs next to nothing.
+constexpr std::uint32_t kMostWaitsWithoutLooking = 64;
+
+/// Waits until the socket is ready or the slice (or the deadline) ends, looking first when
+/// `look`; answers whether a look found it ready.
+bool awaitSocket(SocketHandle socket, Directions wanted, std::int64_t deadline, bool look) {
+    if (look) {
+        const std::int64_t until = std::min(monotonicNanos() + kLookNanos, deadline);
+        do {
+            if (waitForSocket(socket, wanted.read, wanted.write, 0)) {
+                return true;
+            }
+            // Lets a peer that shares this core (a server, a thread of this process) answer.
+            std::this_thread::yield();
+        } while (monotonicNanos() < until);
+    }
+    waitForSocket(socket, wanted.read, wanted.write,
+                  std::min(millisecondsUntil(deadline), kWaitSliceMs));
+    return false;
+}
 
 }  // namespace
 
@@ -78,6 +107,18 @@ HttpResponse Engine::execute(HttpRequest request) {
 
 void Engine::drive(WaitingCaller& caller, std::int64_t deadline) {
     using State = ConnectionState::State;
+    // However the wait ends, the connection goes back to the completion thread: a connection
+    // left marked as driven would never be armed again.
+    struct Release {
+        Engine& engine;
+        WaitingCaller& caller;
+        ~Release() {
+            if (caller.connection) {
+                engine.releaseDriver(caller.connection);
+                caller.connection = nullptr;
+            }
+        }
+    } release{*this, caller};
     while (!caller.done.load(std::memory_order_acquire) && !stopping) {
         const Connection connection = caller.connection;
         if (!connection) {
@@ -97,6 +138,7 @@ void Engine::drive(WaitingCaller& caller, std::int64_t deadline) {
         }
         SocketHandle socket;
         Directions wanted;
+        bool look = false;
         {
             std::lock_guard lock(connection->mutex);
             if (connection->socket.valid() && connection->state != State::Failed &&
@@ -104,6 +146,10 @@ void Engine::drive(WaitingCaller& caller, std::int64_t deadline) {
                 !connection->pending.empty()) {
                 socket = connection->socket;
                 wanted = wantedDirections(*connection);
+                look = connection->waitsBeforeLooking == 0;
+                if (!look) {
+                    --connection->waitsBeforeLooking;
+                }
             }
         }
         if (!socket.valid()) {
@@ -114,12 +160,14 @@ void Engine::drive(WaitingCaller& caller, std::int64_t deadline) {
         }
         // The socket's own error and hang-up end the wait too; a wait that ends at the deadline
         // is followed by processIo's deadline check.
-        waitForSocket(socket, wanted.read, wanted.write,
-                      std::min(millisecondsUntil(deadline), kWaitSliceMs));
-    }
-    if (caller.connection) {
-        releaseDriver(caller.connection);
-        caller.connection = nullptr;
+        const bool found = awaitSocket(socket, wanted, deadline, look);
+        if (look) {
+            std::lock_guard lock(connection->mutex);
+            connection->lookBackoff =
+                found ? 0
+                      : std::min(std::max(2 * connection->lookBackoff, 1u), kMostWaitsWithoutLooking);
+            connection->waitsBeforeLooking = connection->lookBackoff;
+        }
     }
 }
 
