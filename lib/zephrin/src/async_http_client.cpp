@@ -18,6 +18,10 @@ void AsyncHttpClient::configure(ClientLimits limits) {
     engine_->configure(std::move(limits));
 }
 
+HttpResponse AsyncHttpClient::execute(HttpRequest request) {
+    return engine_->execute(std::move(request));
+}
+
 void AsyncHttpClient::performHttpRequest(HttpRequest request,
                                          std::shared_ptr<detail::RequestCompletion> completion) {
     engine_->performHttpRequest(std::move(request), std::move(completion));
@@ -84,21 +88,23 @@ void Engine::performHttpRequest(HttpRequest request,
             });
     }
     auto task = [this, request = std::move(request), completion]() mutable {
-        runRequest(request, completion);
+        // The deadline counts from the start of the request's own work, not from its queueing.
+        const auto deadline =
+            monotonicNanos() + static_cast<std::int64_t>(request.timeoutMs) * 1000000;
+        runRequest(request, completion, deadline);
     };
     if (!resolverExecutor->submit(std::move(task))) {
         completion->complete(HttpResponse::failure("DNS resolver queue is full or shutting down"));
     }
 }
 
-void Engine::runRequest(HttpRequest& request,
-                        const std::shared_ptr<RequestCompletion>& completion) {
+void Engine::runRequest(HttpRequest& request, const std::shared_ptr<RequestCompletion>& completion,
+                        std::int64_t deadline, const std::shared_ptr<WaitingCaller>& caller) {
     const std::int32_t timeoutMs = request.timeoutMs;
     try {
-        const auto deadline =
-            monotonicNanos() + static_cast<std::int64_t>(request.timeoutMs) * 1000000;
         auto context =
             std::make_shared<RequestContext>(std::move(request), completion, 0, deadline);
+        context->caller = caller;
         auto connection = acquire(context->request, deadline);
         if (!connection) {
             completion->complete(HttpResponse::failure("Failed to acquire connection"));
@@ -117,10 +123,16 @@ void Engine::runRequest(HttpRequest& request,
 void Engine::dispatch(const Connection& connection, const Context& context) {
     using State = ConnectionState::State;
     bool accepted = false;
+    // A waiting caller drives its request's connection itself, but only from its own thread:
+    // a redirect or resend that another thread dispatches goes to the completion thread.
+    const bool driven = context->caller && context->caller->onCallerThread();
     {
         std::lock_guard lock(connection->mutex);
         if (connection->socket.valid() && connection->state != State::Failed &&
             connection->state != State::Closed && connection->keepAlive) {
+            if (driven) {
+                connection->driver = context->caller->thread;
+            }
             context->reusedConnection = connection->used;
             connection->pending.push_back(context);
             connection->writeBuffer += context->wireBytes;
@@ -141,6 +153,15 @@ void Engine::dispatch(const Connection& connection, const Context& context) {
         return;
     }
     traceRequest(trace, context->wireBytes);
+    if (driven) {
+        // The caller's previous connection (a redirect's or a stale one) is no longer its own.
+        WaitingCaller& caller = *context->caller;
+        if (caller.connection && caller.connection != connection) {
+            releaseDriver(caller.connection);
+        }
+        caller.connection = connection;
+        return;
+    }
     // Arming is itself seen by the completion thread's wait, so no separate wake-up notice is
     // needed to get the request written at once.
     arm(connection);
@@ -157,6 +178,12 @@ void Engine::shutdown() {
     poller->wake();
     if (workerThread.joinable()) {
         workerThread.join();
+    }
+    // Waiting callers see `stopping` within one slice of their wait and leave; their sockets
+    // stay open until they have.
+    {
+        std::unique_lock lock(callersMutex);
+        callersLeft.wait(lock, [this] { return callersInside == 0; });
     }
 
     std::vector<Connection> collected;

@@ -14,6 +14,7 @@
 #include <zephrin/tls.hpp>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -32,6 +33,27 @@
 
 namespace zephrin::detail {
 
+struct ConnectionState;
+
+/// A synchronous caller waiting for its request (Engine::execute, waiting_caller.cpp). Instead
+/// of handing the request to the completion thread and sleeping until it comes back, the caller
+/// drives the connection that carries it: it writes, waits for that socket itself, reads and
+/// cuts the response, and follows redirects and resends on its own thread.
+struct WaitingCaller {
+    const std::thread::id thread = std::this_thread::get_id();
+    /// The connection carrying the request while this caller drives it; read and written only
+    /// on `thread`.
+    std::shared_ptr<ConnectionState> connection;
+
+    std::mutex mutex;
+    std::condition_variable delivered;
+    std::optional<HttpResponse> response;  ///< guarded by `mutex`
+    std::atomic<bool> done{false};
+
+    bool onCallerThread() const { return thread == std::this_thread::get_id(); }
+    void deliver(HttpResponse outcome);
+};
+
 /// One attempt of a request: the first one and each redirect.
 struct RequestContext {
     /// Serialises the request; `deadline` is absolute (see below).
@@ -46,6 +68,10 @@ struct RequestContext {
     std::int64_t deadline = 0;      ///< steady-clock nanoseconds; redirects inherit it
     bool reusedConnection = false;  ///< dispatched on a connection that had served a request
     bool resent = false;            ///< this attempt is the one resend of a stale request
+    /// The synchronous caller that waits for this request and drives its connection; empty for
+    /// the asynchronous API, whose requests the completion thread drives. Redirects and resends
+    /// inherit it.
+    std::shared_ptr<WaitingCaller> caller;
 };
 
 /// Requests share a connection only when host (exact bytes), port, scheme and proxy (with its
@@ -71,6 +97,9 @@ struct ConnectionState {
     std::size_t bytesSent = 0;
     std::string readBuffer;
     ResponseScanState scanState;  ///< how far readBuffer has been scanned for a response
+    /// What readBuffer held after the latest receive: the response so far, or the last one.
+    std::size_t responseBytes = 0;
+    std::size_t previousResponseBytes = 0;  ///< the size of the response before this one
     State state = State::Connecting;
     std::mutex mutex;
     std::deque<std::shared_ptr<RequestContext>> pending;
@@ -86,7 +115,19 @@ struct ConnectionState {
     /// The handshake failed for want of trust that is now loaded: its requests, never sent, go
     /// once more on a new connection.
     bool retryWithDeferredTrust = false;
+    /// How a waiting caller waits for this connection (waiting_caller.cpp): the waits still to
+    /// skip looking at the socket before sleeping, and how many were skipped after the last look
+    /// that came to nothing.
+    std::uint32_t waitsBeforeLooking = 0;
+    std::uint32_t lookBackoff = 0;
+    /// The thread of the waiting caller that drives this connection (its request's socket I/O,
+    /// responses and failures); none while the completion thread does, which then neither arms
+    /// the connection nor serves its notices. Only deadlines are checked by both.
+    std::thread::id driver;
 };
+
+/// The directions a connection must wait for to make progress, whatever is armed already.
+Directions wantedDirections(const ConnectionState& connection);
 
 using EndpointPolicy = std::function<bool(const std::string& host, const std::string& address)>;
 
@@ -143,13 +184,23 @@ class Engine {
 
     void configure(ClientLimits limits);
     void performHttpRequest(HttpRequest request, std::shared_ptr<RequestCompletion> completion);
+    /// Sends `request` and waits for its outcome on the calling thread, which drives the
+    /// request's connection itself (see WaitingCaller); nothing else is handed to another
+    /// thread. Throws std::future_error (broken_promise) when the client shuts down meanwhile,
+    /// as a future of an abandoned request does.
+    HttpResponse execute(HttpRequest request);
 
   private:
     using Connection = std::shared_ptr<ConnectionState>;
     using Context = std::shared_ptr<RequestContext>;
 
     // Requests (async_http_client.cpp)
-    void runRequest(HttpRequest& request, const std::shared_ptr<RequestCompletion>& completion);
+    /// Acquires a connection and dispatches the request on it; `caller` (may be empty) is the
+    /// waiting caller, on whose thread this then runs.
+    void runRequest(HttpRequest& request, const std::shared_ptr<RequestCompletion>& completion,
+                    std::int64_t deadline, const std::shared_ptr<WaitingCaller>& caller = nullptr);
+    /// Puts the request on the connection; a waiting caller's request on the caller's own
+    /// thread is driven by that caller, every other one is armed for the completion thread.
     void dispatch(const Connection& connection, const Context& context);
     std::shared_ptr<const ClientLimits> currentLimits() const;
     void shutdown();
@@ -168,6 +219,16 @@ class Engine {
     void resend(const Context& stale);
     bool checkTimeouts(const Connection& connection);
     void sweep();
+
+    // The waiting caller (waiting_caller.cpp)
+    /// Drives the caller's connection until its request has an outcome or the client stops.
+    void drive(WaitingCaller& caller, std::int64_t deadline);
+    /// The caller no longer drives `connection`; anything still waiting on it goes back to the
+    /// completion thread.
+    void releaseDriver(const Connection& connection);
+    /// Runs `task` (a redirect or resend of `context`) at once when `context`'s waiting caller
+    /// is this thread, else on the resolver workers; answers false when they refused it.
+    bool runFollowUp(const Context& context, std::function<void()> task);
 
     // Connection pool (connection_pool.cpp, connection_connect.cpp)
     /// Throws RequestFailure, DeadlinePassed and the endpoint policy's denial.
@@ -193,6 +254,11 @@ class Engine {
     std::thread workerThread;
     std::atomic<bool> stopping{false};
     bool shutDown = false;
+
+    /// Callers inside execute(); shutdown waits until they have left.
+    std::mutex callersMutex;
+    std::condition_variable callersLeft;
+    int callersInside = 0;
     std::unique_ptr<SocketSubsystem> sockets;
     std::unique_ptr<Poller> poller;
 

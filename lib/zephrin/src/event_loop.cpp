@@ -4,6 +4,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "engine.hpp"
 #include "monotonic_clock.hpp"
@@ -20,6 +21,12 @@ constexpr std::size_t receiveChunk = 8192;
 bool isOpen(const ConnectionState& connection) {
     return connection.socket.valid() && connection.state != State::Failed &&
            connection.state != State::Closed;
+}
+
+/// A waiting caller on another thread drives the connection (see ConnectionState::driver).
+bool drivenElsewhere(const ConnectionState& connection) {
+    return connection.driver != std::thread::id() &&
+           connection.driver != std::this_thread::get_id();
 }
 
 void updateState(ConnectionState& connection) {
@@ -112,6 +119,22 @@ void reserveDeclaredLength(ConnectionState& connection) {
     }
 }
 
+// A large response without a declared length (chunked, say) would grow its buffer step by step,
+// each step a copy, and the memory of the steps goes back to the system and is taken again for
+// the next response, page by page. Responses on one connection tend to be alike: once a response
+// is large, its buffer is made as large as its predecessor's (with some room) at once.
+void reserveLikePrevious(ConnectionState& connection, std::size_t received) {
+    constexpr std::size_t kLarge = 64 * 1024;
+    constexpr std::size_t kMaxReserve = 64 * 1024 * 1024;
+    const std::size_t size = connection.readBuffer.size();
+    if (size < kLarge || connection.readBuffer.capacity() - size >= received ||
+        connection.previousResponseBytes <= size + received) {
+        return;
+    }
+    const std::size_t previous = connection.previousResponseBytes;
+    connection.readBuffer.reserve(std::min(previous + previous / 8, kMaxReserve));
+}
+
 /// Receives while requests wait, until the socket would block or the peer closes.
 std::optional<HttpResponse> readAvailable(ConnectionState& connection, std::size_t maxResponseBytes,
                                           bool& peerClosed) {
@@ -146,10 +169,15 @@ std::optional<HttpResponse> readAvailable(ConnectionState& connection, std::size
             connection.readBuffer.size() > maxResponseBytes - received) {
             return HttpResponse::failure("Response exceeds configured body limit");
         }
+        if (connection.readBuffer.empty()) {  // a new response begins
+            connection.previousResponseBytes = connection.responseBytes;
+        }
         if (connection.readBuffer.capacity() - connection.readBuffer.size() < received) {
             reserveDeclaredLength(connection);
+            reserveLikePrevious(connection, received);
         }
         connection.readBuffer.append(buffer, received);
+        connection.responseBytes = connection.readBuffer.size();
         connection.lastActivity = monotonicNanos();
     }
     return std::nullopt;
@@ -218,6 +246,12 @@ void Engine::handleNotice(const PollEvent& event) {
             open = isOpen(*connection);
         }
         if (open && !stopping) {
+            {
+                std::lock_guard lock(connection->mutex);
+                if (drivenElsewhere(*connection)) {
+                    return;  // its caller meets the error on its next socket call
+                }
+            }
             failConnection(connection,
                            HttpResponse::failure("Overlapped socket operation failed: " +
                                                  std::to_string(event.error)));
@@ -227,21 +261,27 @@ void Engine::handleNotice(const PollEvent& event) {
     arm(connection);
 }
 
-void Engine::arm(const Connection& connection) {
-    std::lock_guard lock(connection->mutex);
-    if (!isOpen(*connection)) {
-        return;
-    }
-    const bool wantRead = !connection->pending.empty() && !connection->recvArmed;
+Directions wantedDirections(const ConnectionState& connection) {
+    const bool read = !connection.pending.empty();
     // Write readiness starts the TLS handshake (the socket is connected by then, so it comes
     // at once), and serves unsent bytes once the connection is up. While the handshake waits
     // for the server, waiting for write readiness would spin: the handshake advances on read
     // readiness, which the waiting request keeps armed. A connection is only driven once a
     // request waits on it, so that a failed handshake reaches that request with its own text.
-    const bool connecting = connection->state == State::Connecting;
-    const bool wantWrite = !connection->sendArmed &&
-                           (connecting ? !connection->tlsConnection && !connection->pending.empty()
-                                       : connection->bytesSent < connection->writeBuffer.size());
+    const bool connecting = connection.state == State::Connecting;
+    const bool write = connecting ? !connection.tlsConnection && !connection.pending.empty()
+                                  : connection.bytesSent < connection.writeBuffer.size();
+    return Directions{read, write};
+}
+
+void Engine::arm(const Connection& connection) {
+    std::lock_guard lock(connection->mutex);
+    if (!isOpen(*connection) || connection->driver != std::thread::id()) {
+        return;
+    }
+    const Directions wanted = wantedDirections(*connection);
+    const bool wantRead = wanted.read && !connection->recvArmed;
+    const bool wantWrite = wanted.write && !connection->sendArmed;
     if (!wantRead && !wantWrite) {
         return;
     }
@@ -263,7 +303,7 @@ void Engine::processIo(const Connection& connection) {
     bool hasData = false;
     {
         std::lock_guard lock(connection->mutex);
-        if (!isOpen(*connection)) {
+        if (!isOpen(*connection) || drivenElsewhere(*connection)) {
             return;
         }
         // Error and hang-up notices come even for a descriptor with nothing armed, here one
@@ -427,6 +467,7 @@ void Engine::resend(const Context& stale) {
             auto context = std::make_shared<RequestContext>(stale->request, stale->completion,
                                                             stale->redirectCount, stale->deadline);
             context->resent = true;
+            context->caller = stale->caller;
             auto connection = acquire(context->request, context->deadline);
             if (!connection) {
                 stale->completion->complete(HttpResponse::failure("Failed to acquire connection"));
@@ -442,7 +483,7 @@ void Engine::resend(const Context& stale) {
                 HttpResponse::failure(std::string("Request failed: ") + error.what()));
         }
     };
-    if (!resolverExecutor->submit(std::move(task))) {
+    if (!runFollowUp(stale, std::move(task))) {
         stale->completion->complete(
             HttpResponse::failure("DNS resolver queue is full or shutting down"));
     }

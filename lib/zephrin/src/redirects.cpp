@@ -97,7 +97,7 @@ void Engine::handleCompletedRequest(const Context& context, HttpResponse respons
     auto task = [this, context, next = std::move(*next)]() mutable {
         followRedirect(context, std::move(next));
     };
-    if (!resolverExecutor->submit(std::move(task))) {
+    if (!runFollowUp(context, std::move(task))) {
         context->completion->complete(
             HttpResponse::failure("DNS resolver queue is full during redirect"));
     }
@@ -112,6 +112,7 @@ void Engine::followRedirect(const Context& redirected, HttpRequest next) {
         auto context =
             std::make_shared<RequestContext>(std::move(next), redirected->completion,
                                              redirected->redirectCount + 1, redirected->deadline);
+        context->caller = redirected->caller;
         dispatch(connection, context);
     } catch (const RequestFailure& failure) {
         redirected->completion->complete(

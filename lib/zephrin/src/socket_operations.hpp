@@ -66,6 +66,10 @@ std::optional<std::size_t> waitForConnects(const std::vector<SocketHandle>& sock
 /// blocking; answers whether it can.
 bool waitUntilReady(SocketHandle socket, bool forWrite, int timeoutMs);
 
+/// Waits at most `timeoutMs` until `socket` can be read (`read`) or written (`write`) without
+/// blocking, or has an error or hang-up to report; answers whether anything happened.
+bool waitForSocket(SocketHandle socket, bool read, bool write, int timeoutMs);
+
 /// The platform's description of a socket error code ("Network is unreachable").
 std::string describeSocketError(int code);
 

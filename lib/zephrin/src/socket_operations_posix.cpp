@@ -112,6 +112,16 @@ bool waitUntilReady(SocketHandle socket, bool forWrite, int timeoutMs) {
     return ready > 0;
 }
 
+bool waitForSocket(SocketHandle socket, bool read, bool write, int timeoutMs) {
+    pollfd polled{socket.descriptor(),
+                  static_cast<short>((read ? POLLIN : 0) | (write ? POLLOUT : 0)), 0};
+    int ready = 0;
+    do {
+        ready = ::poll(&polled, 1, timeoutMs);
+    } while (ready < 0 && errno == EINTR);
+    return ready > 0;
+}
+
 std::string describeSocketError(int code) {
     return std::strerror(code);
 }

@@ -152,6 +152,24 @@ bool waitUntilReady(SocketHandle socket, bool forWrite, int timeoutMs) {
            0;
 }
 
+bool waitForSocket(SocketHandle socket, bool read, bool write, int timeoutMs) {
+    fd_set readable;
+    fd_set writable;
+    fd_set failed;
+    FD_ZERO(&readable);
+    FD_ZERO(&writable);
+    FD_ZERO(&failed);
+    if (read) {
+        FD_SET(native(socket), &readable);
+    }
+    if (write) {
+        FD_SET(native(socket), &writable);
+    }
+    FD_SET(native(socket), &failed);
+    timeval limit = timeoutFor(timeoutMs);
+    return ::select(0, &readable, &writable, &failed, &limit) > 0;
+}
+
 std::string describeSocketError(int code) {
     char text[256] = {};
     const DWORD length =
