@@ -125,9 +125,8 @@ void Engine::drive(WaitingCaller& caller, std::int64_t deadline) {
             // The request is in other hands: a deadline ended it on the completion thread, or
             // a redirect or resend was dispatched by another thread. Its outcome comes here.
             std::unique_lock lock(caller.mutex);
-            caller.delivered.wait_for(lock, std::chrono::milliseconds(kWaitSliceMs), [&] {
-                return caller.done.load(std::memory_order_acquire);
-            });
+            caller.delivered.wait_for(lock, std::chrono::milliseconds(kWaitSliceMs),
+                                      [&] { return caller.done.load(std::memory_order_acquire); });
             continue;
         }
         // Checks the deadline, then writes, reads and cuts what the socket allows; may end the
@@ -163,9 +162,9 @@ void Engine::drive(WaitingCaller& caller, std::int64_t deadline) {
         const bool found = awaitSocket(socket, wanted, deadline, look);
         if (look) {
             std::lock_guard lock(connection->mutex);
-            connection->lookBackoff =
-                found ? 0
-                      : std::min(std::max(2 * connection->lookBackoff, 1u), kMostWaitsWithoutLooking);
+            connection->lookBackoff = found ? 0
+                                            : std::min(std::max(2 * connection->lookBackoff, 1u),
+                                                       kMostWaitsWithoutLooking);
             connection->waitsBeforeLooking = connection->lookBackoff;
         }
     }
