@@ -76,22 +76,28 @@ std::shared_ptr<const ClientLimits> Engine::currentLimits() const {
     return limits;
 }
 
+std::shared_ptr<RequestCompletion> Engine::traced(
+    std::shared_ptr<RequestCompletion> completion) const {
+    if (!trace) {
+        return completion;
+    }
+    return std::make_shared<RequestCompletion>([trace = trace, original = std::move(completion),
+                                                started = monotonicNanos()](HttpResponse response) {
+        traceOutcome(trace, response, started);
+        original->complete(std::move(response));
+    });
+}
+
+std::int64_t deadlineFrom(const HttpRequest& request, std::int64_t now) {
+    return now + static_cast<std::int64_t>(request.timeoutMs) * 1000000;
+}
+
 void Engine::performHttpRequest(HttpRequest request,
                                 std::shared_ptr<RequestCompletion> completion) {
-    if (trace) {
-        // Every way a request ends passes through its completion: tracing there sees them all.
-        completion = std::make_shared<RequestCompletion>(
-            [trace = trace, original = completion,
-             started = monotonicNanos()](HttpResponse response) {
-                traceOutcome(trace, response, started);
-                original->complete(std::move(response));
-            });
-    }
+    completion = traced(std::move(completion));
     auto task = [this, request = std::move(request), completion]() mutable {
         // The deadline counts from the start of the request's own work, not from its queueing.
-        const auto deadline =
-            monotonicNanos() + static_cast<std::int64_t>(request.timeoutMs) * 1000000;
-        runRequest(request, completion, deadline);
+        runRequest(request, completion, deadlineFrom(request, monotonicNanos()));
     };
     if (!resolverExecutor->submit(std::move(task))) {
         completion->complete(HttpResponse::failure("DNS resolver queue is full or shutting down"));

@@ -169,6 +169,9 @@ ConnectedSocket connectToHost(const std::string& host, std::int32_t port,
 
 inline constexpr int kConnectStaggerMs = 250;
 
+/// The steady-clock nanosecond at which `request`, started at `now`, runs out of time.
+std::int64_t deadlineFrom(const HttpRequest& request, std::int64_t now);
+
 /// Asks the proxy connected on `socket` (at `proxyAddress`, for messages) for a tunnel to the
 /// request's host and port, and waits for its answer until `deadline`. Throws RequestFailure
 /// when the proxy answers anything but 2xx or breaks off, DeadlinePassed when time runs out.
@@ -202,6 +205,9 @@ class Engine {
     /// Puts the request on the connection; a waiting caller's request on the caller's own
     /// thread is driven by that caller, every other one is armed for the completion thread.
     void dispatch(const Connection& connection, const Context& context);
+    /// `completion`, preceded by the trace's outcome line when tracing is on: every way a
+    /// request ends passes through its completion, so tracing there sees them all.
+    std::shared_ptr<RequestCompletion> traced(std::shared_ptr<RequestCompletion> completion) const;
     std::shared_ptr<const ClientLimits> currentLimits() const;
     void shutdown();
 

@@ -17,7 +17,6 @@
 
 #include "engine.hpp"
 #include "monotonic_clock.hpp"
-#include "trace.hpp"
 
 namespace zephrin::detail {
 
@@ -84,17 +83,9 @@ HttpResponse Engine::execute(HttpRequest request) {
     } leave{*this};
 
     auto caller = std::make_shared<WaitingCaller>();
-    auto completion = std::make_shared<RequestCompletion>(
-        [caller](HttpResponse response) { caller->deliver(std::move(response)); });
-    if (trace) {
-        completion = std::make_shared<RequestCompletion>(
-            [trace = trace, original = completion,
-             started = monotonicNanos()](HttpResponse response) {
-                traceOutcome(trace, response, started);
-                original->complete(std::move(response));
-            });
-    }
-    const auto deadline = monotonicNanos() + static_cast<std::int64_t>(request.timeoutMs) * 1000000;
+    const auto completion = traced(std::make_shared<RequestCompletion>(
+        [caller](HttpResponse response) { caller->deliver(std::move(response)); }));
+    const auto deadline = deadlineFrom(request, monotonicNanos());
     runRequest(request, completion, deadline, caller);
     drive(*caller, deadline);
     if (!caller->done.load(std::memory_order_acquire)) {
