@@ -6,18 +6,9 @@
 namespace zephrin {
 
 BoundedTaskExecutor::BoundedTaskExecutor(std::size_t workerCount, std::size_t capacity)
-    : capacity(capacity) {
+    : capacity(capacity), workerCount(workerCount) {
     if (workerCount == 0 || capacity == 0) {
         throw std::invalid_argument("BoundedTaskExecutor requires non-zero workers and capacity");
-    }
-    workers.reserve(workerCount);
-    try {
-        for (std::size_t i = 0; i < workerCount; ++i) {
-            workers.emplace_back([this] { workerLoop(); });
-        }
-    } catch (...) {
-        shutdown(true);
-        throw;
     }
 }
 
@@ -32,6 +23,10 @@ bool BoundedTaskExecutor::submit(Task task) {
     {
         std::lock_guard lock(mutex);
         if (!accepting || queue.size() >= capacity) {
+            return false;
+        }
+        startWorkers();
+        if (workers.empty()) {
             return false;
         }
         queue.push_back(std::move(task));
@@ -65,6 +60,16 @@ void BoundedTaskExecutor::shutdown(bool discardPending) {
     }
     // Discarded tasks are destroyed here, outside the lock: their captures may
     // release objects whose destructors take other locks.
+}
+
+void BoundedTaskExecutor::startWorkers() {
+    while (workers.size() < workerCount) {
+        try {
+            workers.emplace_back([this] { workerLoop(); });
+        } catch (const std::system_error&) {
+            return;  // the workers that did start serve; the next task tries again
+        }
+    }
 }
 
 void BoundedTaskExecutor::workerLoop() {

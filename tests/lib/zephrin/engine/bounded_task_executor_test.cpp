@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "process_probes.hpp"
+
 #include <atomic>
 #include <future>
 #include <stdexcept>
+#include <thread>
 
 namespace zephrin {
 namespace {
@@ -19,6 +22,21 @@ TEST(BoundedTaskExecutorTest, RefusesZeroWorkersOrCapacity) {
                          "BoundedTaskExecutor requires non-zero workers and capacity");
         }
     }
+}
+
+// A client that never hands a task over (synchronous calls only) never has the workers.
+TEST(BoundedTaskExecutorTest, WorkersStartWithTheFirstTask) {
+    // ThreadSanitizer starts a helper thread of its own with the process's first thread.
+    std::thread([] {}).join();
+    const int before = test::countThreads();
+    BoundedTaskExecutor executor(2, 4);
+    EXPECT_EQ(test::countThreads(), before);
+    std::promise<std::thread::id> ranOn;
+    ASSERT_TRUE(executor.submit([&ranOn] { ranOn.set_value(std::this_thread::get_id()); }));
+    EXPECT_NE(ranOn.get_future().get(), std::this_thread::get_id());
+    EXPECT_EQ(test::countThreads(), before + 2);
+    executor.shutdown(false);
+    EXPECT_EQ(test::countThreads(), before);
 }
 
 /// Keeps every worker busy until release() so the queue's bound can be observed.

@@ -113,14 +113,18 @@ TEST_F(EngineFailureTest, DestroyingTheClientBreaksWaitingPromises) {
     }
 }
 
-TEST_F(EngineFailureTest, ClientRunsExactlyThreeThreadsAndJoinsThem) {
+// The completion thread runs from the start; the two resolver threads only once a request is
+// handed to them (an asynchronous one): a caller that waits does its own resolving.
+TEST_F(EngineFailureTest, ClientRunsAtMostThreeThreadsAndJoinsThem) {
     // ThreadSanitizer starts a helper thread of its own with the process's first thread.
     std::thread([] {}).join();
     const int before = countThreads();
     {
         auto client = makeClient();
-        EXPECT_EQ(countThreads(), before + 3);
+        EXPECT_EQ(countThreads(), before + 1);
         EXPECT_EQ(client->execute(get(server.url("/json"))).statusCode, 200);
+        EXPECT_EQ(countThreads(), before + 1);
+        EXPECT_EQ(client->executeAsync(get(server.url("/json"))).get().statusCode, 200);
         EXPECT_EQ(countThreads(), before + 3);
     }
     EXPECT_EQ(countThreads(), before);

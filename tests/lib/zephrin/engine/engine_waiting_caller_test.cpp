@@ -24,6 +24,9 @@ using Clock = std::chrono::steady_clock;
 class EngineWaitingCallerTest : public testing::Test {
   protected:
     EngineWaitingCallerTest() {
+        // ThreadSanitizer starts a helper thread of its own with the process's first thread.
+        std::thread([] {}).join();
+        threadsWithoutClient = countThreads();
         auto config = std::make_shared<ZephrinConfig>();
         config->setTrace([this](const std::string& line) {
             std::lock_guard lock(mutex);
@@ -59,6 +62,8 @@ class EngineWaitingCallerTest : public testing::Test {
     std::condition_variable heard;
     std::vector<std::pair<std::thread::id, std::string>> lines;
     std::shared_ptr<AsyncHttpClient> client;
+    /// Threads of this process before the client started any.
+    int threadsWithoutClient = 0;
 };
 
 TEST_F(EngineWaitingCallerTest, TheCallersThreadDoesAllOfItsRequest) {
@@ -183,7 +188,6 @@ TEST_F(EngineWaitingCallerTest, ACallbackMayWaitForARequestOfItsOwn) {
 }
 
 TEST_F(EngineWaitingCallerTest, ShutdownWhileACallerWaitsBreaksItsCall) {
-    const int before = countThreads();  // the client's three among them
     AsyncHttpClient* raw = client.get();
     std::promise<std::string> outcome;
     std::thread caller([&] {
@@ -207,7 +211,7 @@ TEST_F(EngineWaitingCallerTest, ShutdownWhileACallerWaitsBreaksItsCall) {
     caller.join();
     ASSERT_TRUE(ended) << "the caller was left waiting by the destroyed client";
     EXPECT_EQ(result.get(), "broken promise");
-    EXPECT_EQ(countThreads(), before - 3);
+    EXPECT_EQ(countThreads(), threadsWithoutClient);
 }
 
 TEST_F(EngineWaitingCallerTest, ShutdownRightAfterCallersLeftIsClean) {
