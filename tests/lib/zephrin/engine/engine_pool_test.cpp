@@ -90,9 +90,15 @@ TEST_F(EnginePoolTest, AtTheBoundWithNothingIdleAcquisitionFails) {
     // The hanging request holds the only connection until its deadline.
     HttpResponse refused;
     for (int attempt = 0; attempt < 50; ++attempt) {
-        if (hanging.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready) {
-            // The probe won the race for the only connection; it is idle now, so hang on it.
-            hanging = client->executeAsync(get(server.url("/hang"), 3000));
+        // A waiting caller drives its own request and may reach the connection before the loop
+        // thread does for the hanging one: that one is then refused instead, and tried again
+        // with a head start.
+        if (attempt == 0 ||
+            hanging.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready) {
+            if (attempt > 0) {
+                hanging = client->executeAsync(get(server.url("/hang"), 3000));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         refused = client->execute(get(server.url("/json")));
         if (refused.statusCode == 0) {
