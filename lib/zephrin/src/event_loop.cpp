@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "engine.hpp"
+#include "large_pages.hpp"
 #include "monotonic_clock.hpp"
 
 namespace zephrin::detail {
@@ -103,6 +104,18 @@ std::optional<HttpResponse> writePending(ConnectionState& connection) {
     return std::nullopt;
 }
 
+// Reserves `size` bytes for a response, a large buffer advised to take large pages: it is
+// filled at once, and in ordinary pages a body of tens of megabytes costs thousands of faults.
+void reserveReadBuffer(ConnectionState& connection, std::size_t size) {
+    constexpr std::size_t kLargeBuffer = 4 * 1024 * 1024;
+    connection.readBuffer.reserve(size);
+    const std::size_t filled = connection.readBuffer.size();
+    if (connection.readBuffer.capacity() - filled >= kLargeBuffer) {
+        adviseLargePages(connection.readBuffer.data() + filled,
+                         connection.readBuffer.capacity() - filled);
+    }
+}
+
 // Growing the buffer by doubling would hold up to one and a half times a large body for a
 // moment. When it is full, the head may tell the message's length (the scan is resumable, so
 // this costs nothing later); that length is trusted only up to a fixed cap, since it costs
@@ -115,7 +128,7 @@ void reserveDeclaredLength(ConnectionState& connection) {
     const std::size_t declared =
         std::min(connection.scanState.declaredMessageLength(), kMaxReserve);
     if (declared > connection.readBuffer.capacity()) {
-        connection.readBuffer.reserve(declared);
+        reserveReadBuffer(connection, declared);
     }
 }
 
@@ -132,7 +145,7 @@ void reserveLikePrevious(ConnectionState& connection, std::size_t received) {
         return;
     }
     const std::size_t previous = connection.previousResponseBytes;
-    connection.readBuffer.reserve(std::min(previous + previous / 8, kMaxReserve));
+    reserveReadBuffer(connection, std::min(previous + previous / 8, kMaxReserve));
 }
 
 /// Receives while requests wait, until the socket would block or the peer closes.

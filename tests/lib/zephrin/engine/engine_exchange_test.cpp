@@ -99,9 +99,14 @@ TEST_F(EngineExchangeTest, HeadResponseEndsAtTheHead) {
 }
 
 TEST_F(EngineExchangeTest, ResponsesLargerThanOneReadArriveWhole) {
-    const auto response = client->execute(get(server.url("/json?size=300000")));
-    ASSERT_EQ(response.statusCode, 200);
-    EXPECT_EQ(response.rawBody.size(), 300000u);
+    // The second is large enough for its buffer to be advised to take large pages.
+    for (const std::size_t size : {std::size_t{300000}, std::size_t{9} << 20}) {
+        SCOPED_TRACE(size);
+        const auto response =
+            client->execute(get(server.url("/json?size=" + std::to_string(size))));
+        ASSERT_EQ(response.statusCode, 200);
+        EXPECT_EQ(response.rawBody, "{\"data\":\"" + std::string(size - 11, 'x') + "\"}");
+    }
 }
 
 TEST_F(EngineExchangeTest, ConcurrentRequestsAllComplete) {
