@@ -8,7 +8,7 @@ void requireObject(const json& value) {
     }
 }
 
-std::string readText(const json& value, const char* key) {
+std::string readText(const json& value, std::string_view key) {
     if (!value.is_object()) {
         return {};
     }
@@ -22,7 +22,7 @@ std::string readText(const json& value, const char* key) {
     return member->dump();
 }
 
-std::optional<std::string> readOptionalText(const json& value, const char* key) {
+std::optional<std::string> readOptionalText(const json& value, std::string_view key) {
     std::string text = readText(value, key);
     if (text.empty()) {
         return std::nullopt;
@@ -30,7 +30,7 @@ std::optional<std::string> readOptionalText(const json& value, const char* key) 
     return text;
 }
 
-bool readFlag(const json& value, const char* key) {
+bool readFlag(const json& value, std::string_view key) {
     requireObject(value);
     const auto member = value.find(key);
     if (member == value.end()) {
@@ -39,7 +39,7 @@ bool readFlag(const json& value, const char* key) {
     return member->get<bool>();
 }
 
-std::vector<std::string> readTextList(const json& value, const char* key) {
+std::vector<std::string> readTextList(const json& value, std::string_view key) {
     requireObject(value);
     std::vector<std::string> texts;
     const auto member = value.find(key);
@@ -54,7 +54,7 @@ std::vector<std::string> readTextList(const json& value, const char* key) {
     return texts;
 }
 
-std::string readJsonText(const json& value, const char* key, const json& fallback) {
+std::string readJsonText(const json& value, std::string_view key, const json& fallback) {
     requireObject(value);
     const auto member = value.find(key);
     return member == value.end() ? fallback.dump() : member->dump();

@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -21,15 +22,15 @@ void requireObject(const json& value);
 
 /// Absent or null gives "", a string its value, any other value its compact JSON text.
 /// Every text field of a value that is not an object is empty.
-std::string readText(const json& value, const char* key);
+std::string readText(const json& value, std::string_view key);
 
 /// As readText, with the empty text meaning absent.
-std::optional<std::string> readOptionalText(const json& value, const char* key);
+std::optional<std::string> readOptionalText(const json& value, std::string_view key);
 
 /// A present member must be a JSON number (an int32 also takes a boolean); anything else,
 /// null included, fails with the library's "type must be number" error.
 template <typename Number>
-Number readNumber(const json& value, const char* key, Number fallback = Number{}) {
+Number readNumber(const json& value, std::string_view key, Number fallback = Number{}) {
     requireObject(value);
     const auto member = value.find(key);
     if (member == value.end()) {
@@ -42,7 +43,9 @@ Number readNumber(const json& value, const char* key, Number fallback = Number{}
             if (!(number > static_cast<double>(std::numeric_limits<Number>::min()) - 1.0 &&
                   number < static_cast<double>(std::numeric_limits<Number>::max()) + 1.0)) {
                 throw std::runtime_error(
-                    std::string("Velmora API returned an out-of-range number for \"") + key + "\"");
+                    std::string("Velmora API returned an out-of-range number for \"")
+                        .append(key)
+                        .append("\""));
             }
         }
     }
@@ -50,14 +53,14 @@ Number readNumber(const json& value, const char* key, Number fallback = Number{}
 }
 
 /// Absent gives false; a present member must be a JSON boolean.
-bool readFlag(const json& value, const char* key);
+bool readFlag(const json& value, std::string_view key);
 
 /// The string elements of an array member, in order; absent or not an array gives none.
-std::vector<std::string> readTextList(const json& value, const char* key);
+std::vector<std::string> readTextList(const json& value, std::string_view key);
 
 /// A record list sent as an array: absent or not an array gives none.
 template <typename Decode>
-auto readArrayList(const json& value, const char* key, Decode decode) {
+auto readArrayList(const json& value, std::string_view key, Decode decode) {
     std::vector<decltype(decode(value))> records;
     if (!value.is_object()) {
         return records;
@@ -76,7 +79,7 @@ auto readArrayList(const json& value, const char* key, Decode decode) {
 /// A record list walked the way the JSON library iterates: an array gives its elements, null
 /// nothing, an object its member values in key order, any other value itself.
 template <typename Decode>
-auto readWalkedList(const json& value, const char* key, Decode decode) {
+auto readWalkedList(const json& value, std::string_view key, Decode decode) {
     requireObject(value);
     std::vector<decltype(decode(value))> records;
     const auto member = value.find(key);
@@ -90,6 +93,6 @@ auto readWalkedList(const json& value, const char* key, Decode decode) {
 }
 
 /// The member's value (or `fallback` when absent) as compact JSON text.
-std::string readJsonText(const json& value, const char* key, const json& fallback);
+std::string readJsonText(const json& value, std::string_view key, const json& fallback);
 
 }  // namespace velmora::velm::infrastructure::http
