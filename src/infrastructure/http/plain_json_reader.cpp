@@ -2,9 +2,11 @@
 
 #include "infrastructure/http/json_string_scan.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace velmora::velm::infrastructure::http {
 
@@ -14,6 +16,10 @@ using nlohmann::json;
 
 // Reads a text the syntax check has passed, so it neither checks nor fails: every branch below
 // assumes the grammar holds. Containers recurse, which the check's nesting limit bounds.
+//
+// Each element is read into the previous one's tree: the elements of a list reply mostly share
+// their members and kinds, so the tree's nodes and strings are reused and reading an element
+// costs no allocation. What results is the tree the library would build for that element alone.
 class PlainReader {
   public:
     explicit PlainReader(std::string_view text) : at_(text.data()), end_(at_ + text.size()) {}
@@ -25,8 +31,13 @@ class PlainReader {
         if (*at_ == ']') {
             return;
         }
+        json element;
         while (true) {
-            const json element = value();
+            if (*at_ == '{') {
+                readObject(element, &elementOrder_);
+            } else {
+                readInto(element);
+            }
             onElement(element);
             skipWhitespace();
             if (*at_++ == ']') {
@@ -37,79 +48,159 @@ class PlainReader {
     }
 
   private:
-    json value() {
+    void readInto(json& slot) {
         switch (*at_) {
             case '{':
-                return object();
+                readObject(slot);
+                return;
             case '[':
-                return array();
+                readArray(slot);
+                return;
             case '"':
-                return json(string());
+                if (!slot.is_string()) {
+                    slot = json::string_t();
+                }
+                readString(slot.get_ref<json::string_t&>());
+                return;
             case 't':
                 at_ += 4;
-                return json(true);
+                slot = true;
+                return;
             case 'f':
                 at_ += 5;
-                return json(false);
+                slot = false;
+                return;
             case 'n':
                 at_ += 4;
-                return json(nullptr);
+                slot = nullptr;
+                return;
             default:
-                return number();
+                readNumber(slot);
+                return;
         }
     }
 
-    json object() {
-        json members = json::object();
+    using Member = json::object_t::iterator;
+
+    // `order`, when given, holds the members of the object `slot` held before, in the order
+    // they were read: the list's elements mostly name their members in one order, so the member
+    // a key names is found there with one comparison instead of a search of the tree.
+    void readObject(json& slot, std::vector<Member>* order = nullptr) {
+        if (!slot.is_object()) {
+            slot = json::object();
+            if (order != nullptr) {
+                order->clear();
+            }
+        }
+        json::object_t& members = slot.get_ref<json::object_t&>();
+        const std::size_t firstRead = read_.size();
+        std::size_t index = 0;
         ++at_;
         skipWhitespace();
-        if (*at_ == '}') {
-            ++at_;
-            return members;
-        }
-        while (true) {
-            std::string key = string();
-            skipWhitespace();
-            ++at_;  // :
-            skipWhitespace();
-            members[std::move(key)] = value();
-            skipWhitespace();
-            if (*at_++ == '}') {
-                return members;
+        if (*at_ != '}') {
+            while (true) {
+                const std::string_view key = readKey();
+                skipWhitespace();
+                ++at_;  // :
+                skipWhitespace();
+                const Member member = findOrAdd(members, key, order, index++);
+                // A repeated key keeps its last value, in the place of its first.
+                if (std::find(read_.begin() + firstRead, read_.end(), &member->second) ==
+                    read_.end()) {
+                    read_.push_back(&member->second);
+                }
+                readInto(member->second);
+                skipWhitespace();
+                if (*at_ == '}') {
+                    break;
+                }
+                ++at_;  // ,
+                skipWhitespace();
             }
-            skipWhitespace();
         }
+        ++at_;  // }
+        // Members the previous element had and this one lacks go.
+        if (read_.size() - firstRead != members.size()) {
+            std::erase_if(members, [&](const auto& member) {
+                return std::find(read_.begin() + firstRead, read_.end(), &member.second) ==
+                       read_.end();
+            });
+            if (order != nullptr) {
+                order->clear();  // it may name members just erased
+            }
+        }
+        read_.resize(firstRead);
     }
 
-    json array() {
-        json elements = json::array();
+    static Member findOrAdd(json::object_t& members, std::string_view key,
+                            std::vector<Member>* order, std::size_t index) {
+        if (order != nullptr && index < order->size() && (*order)[index]->first == key) {
+            return (*order)[index];
+        }
+        Member member = members.find(key);
+        if (member == members.end()) {
+            member = members.emplace(std::string(key), json()).first;
+        }
+        // Keys are looked for one place after another, so `index` is at most one past the end.
+        if (order != nullptr) {
+            if (index < order->size()) {
+                (*order)[index] = member;
+            } else {
+                order->push_back(member);
+            }
+        }
+        return member;
+    }
+
+    void readArray(json& slot) {
+        if (!slot.is_array()) {
+            slot = json::array();
+        }
+        json::array_t& elements = slot.get_ref<json::array_t&>();
+        std::size_t count = 0;
         ++at_;
         skipWhitespace();
-        if (*at_ == ']') {
-            ++at_;
-            return elements;
-        }
-        while (true) {
-            elements.push_back(value());
-            skipWhitespace();
-            if (*at_++ == ']') {
-                return elements;
+        if (*at_ != ']') {
+            while (true) {
+                if (count == elements.size()) {
+                    elements.emplace_back();
+                }
+                readInto(elements[count++]);
+                skipWhitespace();
+                if (*at_ == ']') {
+                    break;
+                }
+                ++at_;  // ,
+                skipWhitespace();
             }
-            skipWhitespace();
         }
+        ++at_;  // ]
+        elements.resize(count);
+    }
+
+    // A key without escapes is read in place; one with escapes is unescaped into `key_`.
+    std::string_view readKey() {
+        const char* const start = at_ + 1;
+        const char* const stop = findQuoteOrBackslash(start, end_);
+        if (*stop == '"') {
+            at_ = stop + 1;
+            return std::string_view(start, static_cast<std::size_t>(stop - start));
+        }
+        readString(key_);
+        return key_;
     }
 
     // Whole runs of plain bytes are copied at once; escapes become UTF-8 as the library writes
     // them.
-    std::string string() {
+    void readString(std::string& text) {
         ++at_;  // "
-        std::string text;
+        text.clear();
         while (true) {
             const char* const run = at_;
             at_ = findQuoteOrBackslash(at_, end_);
             text.append(run, at_);
             if (*at_++ == '"') {
-                return text;
+                return;
             }
             unescape(text);
         }
@@ -178,7 +269,7 @@ class PlainReader {
     // The library's kinds: a negative integer is signed, any other integer unsigned, anything
     // with a fraction or exponent a double. The check passed only integers that fit and doubles
     // that are finite.
-    json number() {
+    void readNumber(json& slot) {
         const char* const start = at_;
         bool fractional = false;
         while (at_ != end_) {
@@ -193,16 +284,18 @@ class PlainReader {
         if (fractional) {
             double number = 0;
             std::from_chars(start, at_, number);
-            return json(number);
+            slot = number;
+            return;
         }
         if (*start == '-') {
             std::int64_t number = 0;
             std::from_chars(start, at_, number);
-            return json(number);
+            slot = number;
+            return;
         }
         std::uint64_t number = 0;
         std::from_chars(start, at_, number);
-        return json(number);
+        slot = number;
     }
 
     void skipWhitespace() {
@@ -213,6 +306,10 @@ class PlainReader {
 
     const char* at_;
     const char* const end_;
+    // The members read so far of each object being read, innermost last.
+    std::vector<const json*> read_;
+    std::vector<Member> elementOrder_;
+    std::string key_;
 };
 
 }  // namespace

@@ -83,6 +83,20 @@ TEST(ListReplyReading, ElementsAreTheWholeDocumentsElements) {
         R"([{"a":1,"a":2,"b":{"c":[[],{},[{"d":"e"}]]}}, [1, [2, [3]]], {}])",
         R"([{"id":42,"tags":["x",{"y":null}]}, "text", [[["deep"]]]])",
         projectList(300),
+        // Each element is read over the one before: members come and go, kinds change under one
+        // key, arrays shrink, a repeated key's later value is smaller than its first.
+        R"([{"a":"long text beyond any small buffer","b":[1,2,3],"c":{"d":1,"e":2}},
+            {"a":7,"b":[{"x":1}],"c":{"e":"two"},"f":true},
+            {"b":[],"c":[1],"a":{"k":"v"}},
+            {"a":{"k":1,"l":2},"a":{"m":3}},
+            {"a\u00e9":"x","a\u00e9":null},
+            {},
+            {"a":null,"b":[[1,2],[3]],"c":-1},
+            {"b":[[4]],"c":1.5}])",
+        // Members are looked for where the element before had them: orders change, an element
+        // that is no object comes between, members go and come back.
+        R"([{"a":1,"b":2},{"b":3,"a":4},5,{"a":6,"b":7},{"a":8},{"b":9,"a":10,"c":11},
+            {"c":12,"b":13,"a":14},{"c":15,"c":16},[{"a":17}],{"a":18,"b":19}])",
     };
     // Escapes and non-ASCII text at every offset within the bytes a string is scanned by.
     std::string shifted = "[";
