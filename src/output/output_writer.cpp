@@ -35,6 +35,12 @@ void OutputWriter::printTable(const TableRow& headers, std::size_t rowCount,
     writeTable(out_, headers, rowCount, rowAt);
 }
 
+void OutputWriter::printTable(
+    const TableRow& headers, std::size_t rowCount,
+    const std::function<std::string_view(std::size_t, std::size_t)>& cellAt) const {
+    writeTable(out_, headers, rowCount, cellAt);
+}
+
 void OutputWriter::writeOutcome(const nlohmann::json& value, std::string_view line) const {
     if (isJson()) {
         writeJson(toCompactJson(value));

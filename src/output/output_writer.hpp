@@ -37,6 +37,9 @@ class OutputWriter {
     /// The same from rows made on demand (see writeTable), for long lists.
     void printTable(const TableRow& headers, std::size_t rowCount,
                     const std::function<TableRow(std::size_t)>& rowAt) const;
+    /// The same from cells read where they are kept (see writeTable), for long lists.
+    void printTable(const TableRow& headers, std::size_t rowCount,
+                    const std::function<std::string_view(std::size_t, std::size_t)>& cellAt) const;
 
     /// The ending of a command that changes something: the value in JSON mode, else the line.
     void writeOutcome(const nlohmann::json& value, std::string_view line) const;

@@ -70,51 +70,111 @@ std::size_t displayWidth(std::string_view text) {
 
 namespace {
 
-// A line is put together first and written in one call: the standard streams synchronised with
-// C's stdio pay a call per write, which a table of many rows feels.
-void writeRow(std::ostream& out, const TableRow& cells, const std::vector<std::size_t>& widths,
-              std::string& line) {
-    line.clear();
-    const std::size_t count = std::min(cells.size(), widths.size());
+// Lines are gathered and written some tens of kilobytes at a time: the standard streams,
+// synchronised with C's stdio, pay a call per write, which a table of many rows feels.
+class LineBuffer {
+  public:
+    explicit LineBuffer(std::ostream& out) : out_(out) { text_.reserve(kFlushAt + 4096); }
+    ~LineBuffer() { flush(); }
+    LineBuffer(const LineBuffer&) = delete;
+    LineBuffer& operator=(const LineBuffer&) = delete;
+
+    std::string& text() { return text_; }
+
+    void lineEnded() {
+        if (text_.size() >= kFlushAt) {
+            flush();
+        }
+    }
+
+  private:
+    static constexpr std::size_t kFlushAt = 64 * 1024;
+
+    void flush() {
+        out_.write(text_.data(), static_cast<std::streamsize>(text_.size()));
+        text_.clear();
+    }
+
+    std::ostream& out_;
+    std::string text_;
+};
+
+// Pads each cell to its column's width plus the gap, the last column too: every line ends with
+// its trailing spaces. `cell(column)` is one of the line's `count` cells.
+template <typename Cell>
+void appendLine(std::string& line, std::size_t count, Cell cell,
+                const std::vector<std::size_t>& widths) {
     for (std::size_t column = 0; column < count; ++column) {
-        const std::string& cell = cells[column];
-        line += cell;
-        // The last column is padded too: every line ends with its trailing spaces.
-        const std::size_t width = displayWidth(cell);
+        const std::string_view text = cell(column);
+        line += text;
+        const std::size_t width = displayWidth(text);
         if (width < widths[column] + columnGap) {
             line.append(widths[column] + columnGap - width, ' ');
         }
     }
     line += '\n';
-    out.write(line.data(), static_cast<std::streamsize>(line.size()));
 }
 
-}  // namespace
-
-void writeTable(std::ostream& out, const TableRow& headers, const std::vector<TableRow>& rows) {
-    writeTable(out, headers, rows.size(), [&rows](std::size_t index) { return rows[index]; });
-}
-
-void writeTable(std::ostream& out, const TableRow& headers, std::size_t rowCount,
-                const std::function<TableRow(std::size_t)>& rowAt) {
+// `cellCount(row)` is the number of cells row `row` has, `cellAt(row, column)` one of them.
+template <typename CellCount, typename CellAt>
+void writeTableWith(std::ostream& out, const TableRow& headers, std::size_t rowCount,
+                    CellCount cellCount, CellAt cellAt) {
     std::vector<std::size_t> widths;
     widths.reserve(headers.size());
     for (const std::string& header : headers) {
         widths.push_back(displayWidth(header));
     }
-    for (std::size_t index = 0; index < rowCount; ++index) {
-        const TableRow row = rowAt(index);
-        const std::size_t count = std::min(row.size(), widths.size());
+    for (std::size_t row = 0; row < rowCount; ++row) {
+        const std::size_t count = std::min(cellCount(row), widths.size());
         for (std::size_t column = 0; column < count; ++column) {
-            widths[column] = std::max(widths[column], displayWidth(row[column]));
+            widths[column] = std::max(widths[column], displayWidth(cellAt(row, column)));
         }
     }
 
-    std::string line;
-    writeRow(out, headers, widths, line);
-    for (std::size_t index = 0; index < rowCount; ++index) {
-        writeRow(out, rowAt(index), widths, line);
+    LineBuffer buffer(out);
+    appendLine(
+        buffer.text(), headers.size(),
+        [&](std::size_t column) { return std::string_view(headers[column]); }, widths);
+    buffer.lineEnded();
+    for (std::size_t row = 0; row < rowCount; ++row) {
+        appendLine(
+            buffer.text(), std::min(cellCount(row), widths.size()),
+            [&](std::size_t column) { return cellAt(row, column); }, widths);
+        buffer.lineEnded();
     }
+}
+
+}  // namespace
+
+void writeTable(std::ostream& out, const TableRow& headers, const std::vector<TableRow>& rows) {
+    writeTableWith(
+        out, headers, rows.size(), [&](std::size_t row) { return rows[row].size(); },
+        [&](std::size_t row, std::size_t column) -> std::string_view { return rows[row][column]; });
+}
+
+void writeTable(std::ostream& out, const TableRow& headers, std::size_t rowCount,
+                const std::function<TableRow(std::size_t)>& rowAt) {
+    // Each row is made once to be measured and once to be written.
+    std::size_t madeIndex = rowCount;
+    TableRow made;
+    const auto rowOf = [&](std::size_t row) -> const TableRow& {
+        if (row != madeIndex) {
+            made = rowAt(row);
+            madeIndex = row;
+        }
+        return made;
+    };
+    writeTableWith(
+        out, headers, rowCount, [&](std::size_t row) { return rowOf(row).size(); },
+        [&](std::size_t row, std::size_t column) -> std::string_view {
+            return rowOf(row)[column];
+        });
+}
+
+void writeTable(std::ostream& out, const TableRow& headers, std::size_t rowCount,
+                const std::function<std::string_view(std::size_t, std::size_t)>& cellAt) {
+    writeTableWith(
+        out, headers, rowCount, [&](std::size_t) { return headers.size(); }, cellAt);
 }
 
 }  // namespace velmora::velm::output

@@ -23,6 +23,35 @@ TEST_P(TableLayout, PadsEveryColumnToItsWidestCellPlusTwo) {
     std::ostringstream out;
     writeTable(out, c.headers, c.rows);
     EXPECT_EQ(out.str(), c.expected);
+
+    std::ostringstream madeOnDemand;
+    writeTable(madeOnDemand, c.headers, c.rows.size(),
+               [&](std::size_t row) { return c.rows[row]; });
+    EXPECT_EQ(madeOnDemand.str(), c.expected);
+}
+
+// Long enough to be written in several pieces, and the same in each of the three forms.
+TEST(TableLayout, ALongTableIsWrittenWhole) {
+    const TableRow headers = {"ID", "NAME"};
+    std::vector<TableRow> rows;
+    std::string expected = "ID      NAME          \n";
+    for (int i = 0; i < 9000; ++i) {
+        const std::string id = std::to_string(100000 + i);
+        const std::string name = i % 2 ? "web" : "service-\xc3\xa9" + std::to_string(i % 1000);
+        rows.push_back({id, name});
+        expected += id + "  " + name + std::string(14 - displayWidth(name), ' ') + "\n";
+    }
+    std::ostringstream whole;
+    writeTable(whole, headers, rows);
+    EXPECT_EQ(whole.str(), expected);
+    std::ostringstream madeOnDemand;
+    writeTable(madeOnDemand, headers, rows.size(), [&](std::size_t row) { return rows[row]; });
+    EXPECT_EQ(madeOnDemand.str(), expected);
+    std::ostringstream readInPlace;
+    writeTable(
+        readInPlace, headers, rows.size(),
+        [&](std::size_t row, std::size_t column) -> std::string_view { return rows[row][column]; });
+    EXPECT_EQ(readInPlace.str(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
