@@ -1,7 +1,7 @@
 #include "application/dashboard_commands.hpp"
 
-#include "application/list_to_print.hpp"
 #include "application/port/run_gateway.hpp"
+#include "application/print_list.hpp"
 #include "output/dashboard_renderers.hpp"
 #include "output/output_writer.hpp"
 
@@ -14,16 +14,14 @@ int dashboardShow(const CommandContext& context) {
 }
 
 int dashboardRecent(const CommandContext& context) {
-    const auto activity =
-        listToPrint(context, [&] { return context.gateway().runs().getRecentActivity(); });
-    output::renderRecentActivity(context.writer, activity.value, activity.rawJson);
+    printList(context, output::recentActivityPrinter(context.writer),
+              [&] { return context.gateway().runs().getRecentActivity(); });
     return 0;
 }
 
 int dashboardPipelines(const CommandContext& context) {
-    const auto statuses =
-        listToPrint(context, [&] { return context.gateway().runs().getPipelinesStatus(); });
-    output::renderPipelineStatuses(context.writer, statuses.value, statuses.rawJson);
+    printList(context, output::pipelineStatusesPrinter(context.writer),
+              [&] { return context.gateway().runs().getPipelinesStatus(); });
     return 0;
 }
 

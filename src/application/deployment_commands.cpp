@@ -5,8 +5,8 @@
 
 #include "application/confirmed_change.hpp"
 #include "application/deployment_target_options.hpp"
-#include "application/list_to_print.hpp"
 #include "application/port/deployment_gateway.hpp"
+#include "application/print_list.hpp"
 #include "application/selection.hpp"
 #include "output/deployment_renderers.hpp"
 #include "output/output_writer.hpp"
@@ -32,9 +32,8 @@ void printTarget(const CommandContext& context,
 }  // namespace
 
 int agentList(const CommandContext& context) {
-    const auto agents =
-        listToPrint(context, [&] { return context.gateway().deployment().listDeploymentAgents(); });
-    output::renderDeploymentAgents(context.writer, agents.value, agents.rawJson);
+    printList(context, output::deploymentAgentsPrinter(context.writer),
+              [&] { return context.gateway().deployment().listDeploymentAgents(); });
     return 0;
 }
 
@@ -60,9 +59,8 @@ int agentDelete(const CommandContext& context) {
 }
 
 int targetList(const CommandContext& context) {
-    const auto targets = listToPrint(
-        context, [&] { return context.gateway().deployment().listDeploymentTargets(); });
-    output::renderDeploymentTargets(context.writer, targets.value, targets.rawJson);
+    printList(context, output::deploymentTargetsPrinter(context.writer),
+              [&] { return context.gateway().deployment().listDeploymentTargets(); });
     return 0;
 }
 

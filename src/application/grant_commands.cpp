@@ -6,8 +6,8 @@
 #include "application/authorization_definitions.hpp"
 #include "application/authorization_selection.hpp"
 #include "application/confirmed_change.hpp"
-#include "application/list_to_print.hpp"
 #include "application/port/access_gateway.hpp"
+#include "application/print_list.hpp"
 #include "application/prompts.hpp"
 #include "output/access_renderers.hpp"
 #include "output/grant_renderers.hpp"
@@ -38,10 +38,9 @@ int grantList(const CommandContext& context) {
     if (const auto given = context.command.option("scope")) {
         scope = parseTypedId(*given, "scope");
     }
-    const auto grants = listToPrint(context, [&] {
+    printList(context, output::grantsPrinter(context.writer), [&] {
         return context.gateway().access().listGrants(organizationId, scope.type, scope.id);
     });
-    output::renderGrants(context.writer, grants.value, grants.rawJson);
     return 0;
 }
 
@@ -100,10 +99,8 @@ int grantEffective(const CommandContext& context) {
 int grantPrincipals(const CommandContext& context) {
     const std::string organizationId = authorizationOrganizationId(context);
     const std::string query(context.command.option("query").value_or(""));
-    const auto principals = listToPrint(context, [&] {
-        return context.gateway().access().searchPrincipals(organizationId, query);
-    });
-    output::renderPrincipals(context.writer, principals.value, principals.rawJson);
+    printList(context, output::principalsPrinter(context.writer),
+              [&] { return context.gateway().access().searchPrincipals(organizationId, query); });
     return 0;
 }
 

@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "application/confirmed_change.hpp"
-#include "application/list_to_print.hpp"
 #include "application/port/group_gateway.hpp"
+#include "application/print_list.hpp"
 #include "application/prompts.hpp"
 #include "application/selection.hpp"
 #include "output/group_renderers.hpp"
@@ -24,6 +24,7 @@ struct KindOf;
 
 template <>
 struct KindOf<GroupKind::Variable> {
+    using Record = records::VariableGroup;
     static constexpr std::string_view kNoun = "variable group";
     static constexpr std::string_view kCancelled = "Variable-group deletion cancelled";
     static constexpr auto list = &GroupGateway::listVariableGroups;
@@ -37,6 +38,7 @@ struct KindOf<GroupKind::Variable> {
 
 template <>
 struct KindOf<GroupKind::Secret> {
+    using Record = records::SecretGroup;
     static constexpr std::string_view kNoun = "secret group";
     static constexpr std::string_view kCancelled = "Secret-group deletion cancelled";
     static constexpr auto list = &GroupGateway::listSecretGroups;
@@ -77,9 +79,8 @@ std::string readSecretValue(const CommandContext& context) {
 
 template <GroupKind kind>
 int GroupCommands<kind>::list(const CommandContext& context) {
-    const auto groups =
-        listToPrint(context, [&] { return (context.gateway().groups().*KindOf<kind>::list)(); });
-    output::renderGroups(context.writer, groups.value, groups.rawJson);
+    printList(context, output::groupsPrinter<typename KindOf<kind>::Record>(context.writer),
+              [&] { return (context.gateway().groups().*KindOf<kind>::list)(); });
     return 0;
 }
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "application/list_to_print.hpp"
 #include "application/port/workspace_gateway.hpp"
+#include "application/print_list.hpp"
 #include "application/selection.hpp"
 #include "output/organization_renderers.hpp"
 #include "output/output_writer.hpp"
@@ -19,9 +19,8 @@ void printOrganization(const CommandContext& context,
 }  // namespace
 
 int organizationList(const CommandContext& context) {
-    const auto organizations =
-        listToPrint(context, [&] { return context.gateway().workspaces().listOrganizations(); });
-    output::renderOrganizations(context.writer, organizations.value, organizations.rawJson);
+    printList(context, output::organizationsPrinter(context.writer),
+              [&] { return context.gateway().workspaces().listOrganizations(); });
     return 0;
 }
 

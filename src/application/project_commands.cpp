@@ -5,8 +5,8 @@
 #include <string>
 
 #include "application/confirmed_change.hpp"
-#include "application/list_to_print.hpp"
 #include "application/port/project_gateway.hpp"
+#include "application/print_list.hpp"
 #include "application/prompts.hpp"
 #include "application/selection.hpp"
 #include "output/output_writer.hpp"
@@ -71,9 +71,8 @@ bool equalsIgnoringAsciiCase(std::string_view left, std::string_view right) {
 }  // namespace
 
 int projectList(const CommandContext& context) {
-    const auto projects =
-        listToPrint(context, [&] { return context.gateway().projects().listProjects(); });
-    output::renderProjects(context.writer, projects.value, projects.rawJson);
+    printList(context, output::projectsPrinter(context.writer),
+              [&] { return context.gateway().projects().listProjects(); });
     return 0;
 }
 

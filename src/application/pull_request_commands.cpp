@@ -3,9 +3,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "application/list_to_print.hpp"
 #include "application/port/pipeline_gateway.hpp"
 #include "application/port/project_gateway.hpp"
+#include "application/print_list.hpp"
 #include "application/prompts.hpp"
 #include "application/selection.hpp"
 #include "output/output_writer.hpp"

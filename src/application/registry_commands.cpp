@@ -6,9 +6,9 @@
 #include <string>
 
 #include "application/confirmed_change.hpp"
-#include "application/list_to_print.hpp"
 #include "application/port/project_gateway.hpp"
 #include "application/port/registry_gateway.hpp"
+#include "application/print_list.hpp"
 #include "application/prompts.hpp"
 #include "application/registry_options.hpp"
 #include "application/selection.hpp"
@@ -130,9 +130,8 @@ int registryDisable(const CommandContext& context) {
 
 int registryTokenList(const CommandContext& context) {
     const std::string projectId = operandProject(context).id;
-    const auto tokens = listToPrint(
-        context, [&] { return context.gateway().registries().listRegistryTokens(projectId); });
-    output::renderRegistryTokens(context.writer, tokens.value, tokens.rawJson);
+    printList(context, output::registryTokensPrinter(context.writer),
+              [&] { return context.gateway().registries().listRegistryTokens(projectId); });
     return 0;
 }
 

@@ -5,8 +5,8 @@
 #include "application/authorization_definitions.hpp"
 #include "application/authorization_selection.hpp"
 #include "application/confirmed_change.hpp"
-#include "application/list_to_print.hpp"
 #include "application/port/access_gateway.hpp"
+#include "application/print_list.hpp"
 #include "application/prompts.hpp"
 #include "output/role_renderers.hpp"
 
@@ -39,9 +39,8 @@ void printRole(const CommandContext& context, const records::ApiResult<records::
 
 int roleList(const CommandContext& context) {
     const std::string organizationId = authorizationOrganizationId(context);
-    const auto roles =
-        listToPrint(context, [&] { return context.gateway().access().listRoles(organizationId); });
-    output::renderRoles(context.writer, roles.value, roles.rawJson);
+    printList(context, output::rolesPrinter(context.writer),
+              [&] { return context.gateway().access().listRoles(organizationId); });
     return 0;
 }
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "application/list_to_print.hpp"
 #include "application/port/pipeline_gateway.hpp"
 #include "application/port/run_gateway.hpp"
+#include "application/print_list.hpp"
 #include "application/run_log_follower.hpp"
 #include "application/selection.hpp"
 #include "output/output_writer.hpp"
@@ -63,9 +63,8 @@ int runLogs(const CommandContext& context) {
 
 int runReports(const CommandContext& context) {
     const std::string runId = operandRunId(context);
-    const auto reports = listToPrint(
-        context, [&] { return context.gateway().runs().getExecutionTestReports(runId); });
-    output::renderTestReports(context.writer, reports.value, reports.rawJson);
+    printList(context, output::testReportsPrinter(context.writer),
+              [&] { return context.gateway().runs().getExecutionTestReports(runId); });
     return 0;
 }
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "application/confirmed_change.hpp"
-#include "application/list_to_print.hpp"
 #include "application/port/workspace_gateway.hpp"
+#include "application/print_list.hpp"
 #include "application/prompts.hpp"
 #include "application/selection.hpp"
 #include "output/output_writer.hpp"
@@ -34,9 +34,8 @@ void printTeam(const CommandContext& context, const records::ApiResult<records::
 
 int teamList(const CommandContext& context) {
     const std::string organization = organizationId(context);
-    const auto teams = listToPrint(
-        context, [&] { return context.gateway().workspaces().listTeams(organization); });
-    output::renderTeams(context.writer, teams.value, teams.rawJson);
+    printList(context, output::teamsPrinter(context.writer),
+              [&] { return context.gateway().workspaces().listTeams(organization); });
     return 0;
 }
 
@@ -67,10 +66,9 @@ int teamRename(const CommandContext& context) {
 int teamMemberList(const CommandContext& context) {
     const std::string organization = organizationId(context);
     const records::Team team = operandTeam(context, organization);
-    const auto members = listToPrint(context, [&] {
+    printList(context, output::teamMembersPrinter(context.writer), [&] {
         return context.gateway().workspaces().listTeamMembers(organization, team.id);
     });
-    output::renderTeamMembers(context.writer, members.value, members.rawJson);
     return 0;
 }
 

@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "application/list_to_print.hpp"
 #include "application/port/workspace_gateway.hpp"
+#include "application/print_list.hpp"
 #include "application/selection.hpp"
 #include "output/output_writer.hpp"
 #include "output/workspace_renderers.hpp"
@@ -30,9 +30,8 @@ void renderSelectedWorkspace(const output::OutputWriter& writer,
 }  // namespace
 
 int workspaceList(const CommandContext& context) {
-    const auto workspaces =
-        listToPrint(context, [&] { return context.gateway().workspaces().listWorkspaces(); });
-    output::renderWorkspaces(context.writer, workspaces.value, workspaces.rawJson);
+    printList(context, output::workspacesPrinter(context.writer),
+              [&] { return context.gateway().workspaces().listWorkspaces(); });
     return 0;
 }
 

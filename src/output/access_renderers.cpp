@@ -110,4 +110,8 @@ void renderPrincipals(const OutputWriter& writer, const std::vector<Principal>& 
     renderList(writer, principals, json, kPrincipals);
 }
 
+ListPrinter<Principal> principalsPrinter(const OutputWriter& writer) {
+    return ListPrinter<Principal>(writer, kPrincipals);
+}
+
 }  // namespace velmora::velm::output

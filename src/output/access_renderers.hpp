@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "output/column_table.hpp"
 #include "output/output_writer.hpp"
 #include "records/access.hpp"
 
@@ -28,5 +29,8 @@ void renderEffectivePermissions(const OutputWriter& writer,
 
 void renderPrincipals(const OutputWriter& writer, const std::vector<records::Principal>& principals,
                       std::string_view json);
+
+/// As renderPrincipals, for a list printed as its records are decoded.
+ListPrinter<records::Principal> principalsPrinter(const OutputWriter& writer);
 
 }  // namespace velmora::velm::output

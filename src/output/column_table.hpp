@@ -4,8 +4,10 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "output/cell_store.hpp"
 #include "output/output_writer.hpp"
 #include "output/table_cells.hpp"
 
@@ -73,17 +75,63 @@ void printRows(const OutputWriter& writer, const std::vector<Record>& records,
                       [&](std::size_t index) { return table.row(records[index]); });
 }
 
-/// Every list: the JSON text as received, one key per line under --quiet, else the table.
+/// A list printed from its records as they come, keeping only what it will print: nothing under
+/// JSON output (the reply is printed as received), each record's key under --quiet, else its
+/// table cells. Nothing is written before `print`, so a list that fails part-way prints nothing.
+template <typename Record>
+class ListPrinter {
+  public:
+    ListPrinter(const OutputWriter& writer, ColumnTable<Record> table)
+        : writer_(writer),
+          table_(std::move(table)),
+          cells_(writer.isQuiet() ? 1 : table_.columns.size()) {}
+
+    /// Whether `add` keeps anything: JSON output reads no record.
+    bool wantsRecords() const { return !writer_.isJson(); }
+
+    void add(const Record& record) {
+        if (!wantsRecords()) {
+            return;
+        }
+        if (writer_.isQuiet()) {
+            cells_.add(table_.key(record));
+            return;
+        }
+        for (const Column<Record>& column : table_.columns) {
+            cells_.add(column.cell(record));
+        }
+    }
+
+    /// The JSON text as received, one key per line under --quiet, else the table.
+    void print(std::string_view json) const {
+        if (writer_.isJson()) {
+            writer_.writeJson(json);
+        } else if (writer_.isQuiet()) {
+            for (std::size_t row = 0; row < cells_.rows(); ++row) {
+                writer_.writeJson(std::string(cells_.cell(row, 0)) + '\n');
+            }
+        } else {
+            writer_.printTable(
+                table_.headings(), cells_.rows(),
+                [this](std::size_t row, std::size_t column) { return cells_.cell(row, column); });
+        }
+    }
+
+  private:
+    const OutputWriter& writer_;
+    ColumnTable<Record> table_;
+    CellStore cells_;
+};
+
+/// Every list held whole: printed as ListPrinter prints one that comes record by record.
 template <typename Record>
 void renderList(const OutputWriter& writer, const std::vector<Record>& records,
                 std::string_view json, const ColumnTable<Record>& table) {
-    if (writer.isJson()) {
-        writer.writeJson(json);
-    } else if (writer.isQuiet()) {
-        writeQuietLines(writer, records, [&](const Record& record) { return table.key(record); });
-    } else {
-        printRows(writer, records, table);
+    ListPrinter<Record> printer(writer, table);
+    for (const Record& record : records) {
+        printer.add(record);
     }
+    printer.print(json);
 }
 
 /// Every single record: the JSON text as received, its key under --quiet, else its one-row

@@ -53,9 +53,17 @@ void renderRecentActivity(const OutputWriter& writer, const std::vector<RecentAc
     renderList(writer, activity, json, kActivity);
 }
 
+ListPrinter<RecentActivity> recentActivityPrinter(const OutputWriter& writer) {
+    return ListPrinter<RecentActivity>(writer, kActivity);
+}
+
 void renderPipelineStatuses(const OutputWriter& writer, const std::vector<PipelineStatus>& statuses,
                             std::string_view json) {
     renderList(writer, statuses, json, kStatuses);
+}
+
+ListPrinter<PipelineStatus> pipelineStatusesPrinter(const OutputWriter& writer) {
+    return ListPrinter<PipelineStatus>(writer, kStatuses);
 }
 
 }  // namespace velmora::velm::output

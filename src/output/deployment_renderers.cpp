@@ -59,6 +59,10 @@ void renderDeploymentAgents(const OutputWriter& writer, const std::vector<Deploy
     renderList(writer, agents, json, kAgents);
 }
 
+ListPrinter<DeploymentAgent> deploymentAgentsPrinter(const OutputWriter& writer) {
+    return ListPrinter<DeploymentAgent>(writer, kAgents);
+}
+
 void renderEnrollmentToken(const OutputWriter& writer, const EnrollmentToken& token,
                            std::string_view json) {
     renderDetail(writer, token, json, kEnrollmentToken,
@@ -74,6 +78,10 @@ void renderDeploymentTarget(const OutputWriter& writer, const DeploymentTarget& 
 void renderDeploymentTargets(const OutputWriter& writer,
                              const std::vector<DeploymentTarget>& targets, std::string_view json) {
     renderList(writer, targets, json, kTargets);
+}
+
+ListPrinter<DeploymentTarget> deploymentTargetsPrinter(const OutputWriter& writer) {
+    return ListPrinter<DeploymentTarget>(writer, kTargets);
 }
 
 }  // namespace velmora::velm::output

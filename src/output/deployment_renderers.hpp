@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "output/column_table.hpp"
 #include "output/output_writer.hpp"
 #include "records/deployment.hpp"
 
@@ -12,6 +13,9 @@ namespace velmora::velm::output {
 void renderDeploymentAgents(const OutputWriter& writer,
                             const std::vector<records::DeploymentAgent>& agents,
                             std::string_view json);
+
+/// As renderDeploymentAgents, for a list printed as its records are decoded.
+ListPrinter<records::DeploymentAgent> deploymentAgentsPrinter(const OutputWriter& writer);
 
 /// A freshly issued enrollment token; quiet mode prints only the token so scripts can capture it.
 void renderEnrollmentToken(const OutputWriter& writer, const records::EnrollmentToken& token,
@@ -24,5 +28,8 @@ void renderDeploymentTarget(const OutputWriter& writer, const records::Deploymen
 void renderDeploymentTargets(const OutputWriter& writer,
                              const std::vector<records::DeploymentTarget>& targets,
                              std::string_view json);
+
+/// As renderDeploymentTargets, for a list printed as its records are decoded.
+ListPrinter<records::DeploymentTarget> deploymentTargetsPrinter(const OutputWriter& writer);
 
 }  // namespace velmora::velm::output

@@ -35,4 +35,8 @@ void renderGrants(const OutputWriter& writer, const std::vector<Grant>& grants,
     renderList(writer, grants, json, kGrants);
 }
 
+ListPrinter<Grant> grantsPrinter(const OutputWriter& writer) {
+    return ListPrinter<Grant>(writer, kGrants);
+}
+
 }  // namespace velmora::velm::output

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "output/column_table.hpp"
 #include "output/output_writer.hpp"
 #include "records/access.hpp"
 
@@ -14,5 +15,8 @@ void renderGrant(const OutputWriter& writer, const records::Grant& grant, std::s
 
 void renderGrants(const OutputWriter& writer, const std::vector<records::Grant>& grants,
                   std::string_view json);
+
+/// As renderGrants, for a list printed as its records are decoded.
+ListPrinter<records::Grant> grantsPrinter(const OutputWriter& writer);
 
 }  // namespace velmora::velm::output

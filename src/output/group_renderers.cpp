@@ -60,6 +60,14 @@ void renderGroups(const OutputWriter& writer, const std::vector<SecretGroup>& gr
     renderList(writer, groups, json, groupTable<SecretGroup>());
 }
 
+template <typename Group>
+ListPrinter<Group> groupsPrinter(const OutputWriter& writer) {
+    return ListPrinter<Group>(writer, groupTable<Group>());
+}
+
+template ListPrinter<VariableGroup> groupsPrinter(const OutputWriter& writer);
+template ListPrinter<SecretGroup> groupsPrinter(const OutputWriter& writer);
+
 void renderVariableGroup(const OutputWriter& writer, const VariableGroup& group,
                          std::string_view json) {
     renderGroupWithEntries(writer, group, group.variables, kVariables, json);

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "output/column_table.hpp"
 #include "output/output_writer.hpp"
 #include "records/group.hpp"
 
@@ -13,6 +14,10 @@ void renderGroups(const OutputWriter& writer, const std::vector<records::Variabl
                   std::string_view json);
 void renderGroups(const OutputWriter& writer, const std::vector<records::SecretGroup>& groups,
                   std::string_view json);
+
+/// As renderGroups, for a list printed as its records are decoded (either kind of group).
+template <typename Group>
+ListPrinter<Group> groupsPrinter(const OutputWriter& writer);
 
 /// The group, then its variables with their values.
 void renderVariableGroup(const OutputWriter& writer, const records::VariableGroup& group,

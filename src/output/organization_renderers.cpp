@@ -27,4 +27,8 @@ void renderOrganizations(const OutputWriter& writer, const std::vector<Organizat
     renderList(writer, organizations, json, kOrganizations);
 }
 
+ListPrinter<Organization> organizationsPrinter(const OutputWriter& writer) {
+    return ListPrinter<Organization>(writer, kOrganizations);
+}
+
 }  // namespace velmora::velm::output

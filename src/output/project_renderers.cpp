@@ -69,6 +69,10 @@ void renderProjects(const OutputWriter& writer, const std::vector<Project>& proj
     renderList(writer, projects, json, kProjects);
 }
 
+ListPrinter<Project> projectsPrinter(const OutputWriter& writer) {
+    return ListPrinter<Project>(writer, kProjects);
+}
+
 void renderRepositoryTree(const OutputWriter& writer, const RepositoryTree& tree,
                           std::string_view json) {
     renderList(writer, tree.entries, json, kRepositoryEntries);

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "output/column_table.hpp"
 #include "output/output_writer.hpp"
 #include "records/project.hpp"
 
@@ -13,6 +14,9 @@ void renderProject(const OutputWriter& writer, const records::Project& project,
 
 void renderProjects(const OutputWriter& writer, const std::vector<records::Project>& projects,
                     std::string_view json);
+
+/// As renderProjects, for a list printed as its records are decoded.
+ListPrinter<records::Project> projectsPrinter(const OutputWriter& writer);
 
 void renderRepositoryTree(const OutputWriter& writer, const records::RepositoryTree& tree,
                           std::string_view json);

@@ -141,6 +141,10 @@ void renderRegistryTokens(const OutputWriter& writer, const std::vector<Registry
     renderList(writer, tokens, json, kTokens);
 }
 
+ListPrinter<RegistryToken> registryTokensPrinter(const OutputWriter& writer) {
+    return ListPrinter<RegistryToken>(writer, kTokens);
+}
+
 void renderCreatedRegistryToken(const OutputWriter& writer, const RegistryToken& token,
                                 std::string_view json) {
     renderDetail(writer, token, json, kCreatedToken, [&] {

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "output/column_table.hpp"
 #include "output/output_writer.hpp"
 #include "records/registry.hpp"
 
@@ -22,6 +23,9 @@ void renderRegistryCleanup(const OutputWriter& writer, const records::RegistryCl
 
 void renderRegistryTokens(const OutputWriter& writer,
                           const std::vector<records::RegistryToken>& tokens, std::string_view json);
+
+/// As renderRegistryTokens, for a list printed as its records are decoded.
+ListPrinter<records::RegistryToken> registryTokensPrinter(const OutputWriter& writer);
 
 /// The token the service just created. Its secret is shown here once and nowhere else; quiet mode
 /// prints only the secret so that scripts can capture it.

@@ -47,6 +47,10 @@ void renderRoles(const OutputWriter& writer, const std::vector<Role>& roles,
     renderList(writer, roles, json, kRoles);
 }
 
+ListPrinter<Role> rolesPrinter(const OutputWriter& writer) {
+    return ListPrinter<Role>(writer, kRoles);
+}
+
 void renderRolePreview(const OutputWriter& writer, const RolePreview& preview,
                        std::string_view json) {
     // Quiet: one explicit permission per line, none at all for an empty preview.

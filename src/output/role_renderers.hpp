@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "output/column_table.hpp"
 #include "output/output_writer.hpp"
 #include "records/access.hpp"
 
@@ -15,6 +16,9 @@ void renderRole(const OutputWriter& writer, const records::Role& role, std::stri
 
 void renderRoles(const OutputWriter& writer, const std::vector<records::Role>& roles,
                  std::string_view json);
+
+/// As renderRoles, for a list printed as its records are decoded.
+ListPrinter<records::Role> rolesPrinter(const OutputWriter& writer);
 
 void renderRolePreview(const OutputWriter& writer, const records::RolePreview& preview,
                        std::string_view json);

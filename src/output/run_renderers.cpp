@@ -77,4 +77,8 @@ void renderTestReports(const OutputWriter& writer, const std::vector<TestReport>
     renderList(writer, reports, json, kReports);
 }
 
+ListPrinter<TestReport> testReportsPrinter(const OutputWriter& writer) {
+    return ListPrinter<TestReport>(writer, kReports);
+}
+
 }  // namespace velmora::velm::output

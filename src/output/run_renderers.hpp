@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "output/column_table.hpp"
 #include "output/output_writer.hpp"
 #include "records/run.hpp"
 
@@ -27,6 +28,9 @@ void renderLogEntries(const OutputWriter& writer,
 /// Test reports of one run. Quiet: one report identifier per line.
 void renderTestReports(const OutputWriter& writer, const std::vector<records::TestReport>& reports,
                        std::string_view json);
+
+/// As renderTestReports, for a list printed as its records are decoded.
+ListPrinter<records::TestReport> testReportsPrinter(const OutputWriter& writer);
 
 /// A double in fixed notation with six decimals, as every table prints them.
 std::string formatFixedSix(double value);

@@ -36,6 +36,10 @@ void renderTeams(const OutputWriter& writer, const std::vector<Team>& teams,
     renderList(writer, teams, json, kTeams);
 }
 
+ListPrinter<Team> teamsPrinter(const OutputWriter& writer) {
+    return ListPrinter<Team>(writer, kTeams);
+}
+
 void renderTeamMember(const OutputWriter& writer, const TeamMember& member, std::string_view json) {
     renderDetail(writer, member, json, kMembers);
 }
@@ -43,6 +47,10 @@ void renderTeamMember(const OutputWriter& writer, const TeamMember& member, std:
 void renderTeamMembers(const OutputWriter& writer, const std::vector<TeamMember>& members,
                        std::string_view json) {
     renderList(writer, members, json, kMembers);
+}
+
+ListPrinter<TeamMember> teamMembersPrinter(const OutputWriter& writer) {
+    return ListPrinter<TeamMember>(writer, kMembers);
 }
 
 }  // namespace velmora::velm::output

@@ -35,4 +35,8 @@ void renderWorkspaces(const OutputWriter& writer, const std::vector<Workspace>& 
     renderList(writer, workspaces, json, kWorkspaces);
 }
 
+ListPrinter<Workspace> workspacesPrinter(const OutputWriter& writer) {
+    return ListPrinter<Workspace>(writer, kWorkspaces);
+}
+
 }  // namespace velmora::velm::output

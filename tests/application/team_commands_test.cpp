@@ -1,4 +1,6 @@
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -48,35 +50,82 @@ Gateway& teamGateway(ApplicationHarness& harness, bool listsTeams = true) {
     return gateway;
 }
 
-// Only a list that is printed and nothing else is asked for without records, and only when the
-// output is its JSON as received; the organization it is resolved from is always read whole.
-TEST(TeamList, OnlyAPrintedJsonListIsAskedForWithoutRecords) {
+// A list that is printed and nothing else has its records handed over one by one as they are
+// decoded, and is not decoded at all when the output is its JSON as received; the organization
+// it is resolved from is always read whole. Records that come through the sink print exactly as
+// records handed back whole do (see ListsTheOrganizationsTeams).
+TEST(TeamList, APrintedListTakesItsRecordsOneByOneOrNotAtAll) {
     struct Case {
         std::vector<std::string_view> extra;
-        bool teamRecordsWanted;
+        bool recordsWanted;
+        std::string expected;
     };
-    const Case cases[] = {{{}, true}, {{"--quiet"}, true}, {{"--output", "json"}, false}};
+    const Case cases[] = {
+        {{},
+         true,
+         "ID      NAME  SLUG  MEMBERS  \n"
+         "team-1  Core  core  3        \n"
+         "team-2  Web   web   0        \n"},
+        {{"--quiet"}, true, "team-1\nteam-2\n"},
+        {{"--output", "json"},
+         false,
+         R"([{"id":"team-1"},{"id":"team-2"}])"
+         "\n"},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.teamRecordsWanted);
+        SCOPED_TRACE(c.expected);
         ApplicationHarness harness;
         signIn(harness);
         Gateway& gateway = harness.addGateway<Gateway>();
-        bool organizationRecordsWanted = false;
-        bool teamRecordsWanted = !c.teamRecordsWanted;
+        bool organizationSinkSet = true;
+        bool teamSinkSet = false;
+        bool teamRecordsWanted = !c.recordsWanted;
         EXPECT_CALL(gateway, listOrganizations()).WillOnce([&] {
-            organizationRecordsWanted = gateway.listRecordsWanted;
+            organizationSinkSet = gateway.listRecordSink != nullptr;
             return organizations();
         });
         EXPECT_CALL(gateway, listTeams("org-1")).WillOnce([&] {
-            teamRecordsWanted = gateway.listRecordsWanted;
-            return teams();
+            port::ListRecordSink* const sink = gateway.listRecordSink;
+            teamSinkSet = sink != nullptr;
+            teamRecordsWanted = sink != nullptr && sink->wantsRecords();
+            auto list = teams();
+            if (teamRecordsWanted) {
+                for (records::Team& team : list.value) {
+                    sink->take(std::move(team));
+                }
+            }
+            list.value.clear();
+            return list;
         });
         std::vector<std::string_view> arguments = {"team", "list", "--organization", "Acme"};
         arguments.insert(arguments.end(), c.extra.begin(), c.extra.end());
-        EXPECT_EQ(harness.run(arguments).status, 0);
-        EXPECT_TRUE(organizationRecordsWanted);
-        EXPECT_EQ(teamRecordsWanted, c.teamRecordsWanted);
+        const auto result = harness.run(arguments);
+        EXPECT_EQ(result.status, 0) << result.failure;
+        EXPECT_EQ(result.out, c.expected);
+        EXPECT_FALSE(organizationSinkSet);
+        EXPECT_TRUE(teamSinkSet);
+        EXPECT_EQ(teamRecordsWanted, c.recordsWanted);
     }
+}
+
+// A sink takes one kind of record; another kind reaching it is a programming error.
+TEST(TeamList, ASinkRefusesRecordsOfAnotherKind) {
+    ApplicationHarness harness;
+    signIn(harness);
+    Gateway& gateway = harness.addGateway<Gateway>();
+    EXPECT_CALL(gateway, listOrganizations()).WillOnce(Return(organizations()));
+    EXPECT_CALL(gateway, listTeams("org-1")).WillOnce([&] {
+        if (gateway.listRecordSink == nullptr) {
+            ADD_FAILURE() << "no sink was set for the printed list";
+        } else {
+            EXPECT_THROW(gateway.listRecordSink->take(organizations().value.front()),
+                         std::logic_error);
+        }
+        return teams();
+    });
+    const auto result = harness.run({"team", "list", "--organization", "Acme", "--quiet"});
+    EXPECT_EQ(result.status, 0) << result.failure;
+    EXPECT_EQ(result.out, "team-1\nteam-2\n");
 }
 
 TEST(TeamList, ListsTheOrganizationsTeams) {

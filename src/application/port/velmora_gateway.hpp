@@ -2,6 +2,7 @@
 
 namespace velmora::velm::application::port {
 
+class ListRecordSink;
 class AccessGateway;
 class ApiCallGateway;
 class AuthGateway;
@@ -32,10 +33,10 @@ class VelmoraGateway {
     virtual RunGateway& runs() = 0;
     virtual ApiCallGateway& apiCalls() = 0;
 
-    /// Whether list operations decode their records (the default). A command that only prints a
-    /// list as received turns this off around that one call: the reply is then checked as a JSON
-    /// list, failing as decoding would for one that is not, and handed back with no records.
-    virtual void setListRecordsWanted(bool wanted) = 0;
+    /// Where list operations put their records: into the list they return (null, the default),
+    /// or into `sink` one by one, the list then coming back empty. A command that only prints a
+    /// list sets a sink around that one call, so that a long list is never held whole.
+    virtual void setListRecordSink(ListRecordSink* sink) = 0;
 };
 
 }  // namespace velmora::velm::application::port

@@ -27,7 +27,7 @@ class HttpVelmoraGateway final : public port::VelmoraGateway {
     port::DeploymentGateway& deployment() override { return *deployment_; }
     port::RunGateway& runs() override { return *runs_; }
     port::ApiCallGateway& apiCalls() override { return *apiCalls_; }
-    void setListRecordsWanted(bool wanted) override { calls_.setListRecordsWanted(wanted); }
+    void setListRecordSink(port::ListRecordSink* sink) override { calls_.setListRecordSink(sink); }
 
   private:
     ServiceCalls calls_;

@@ -53,14 +53,21 @@ auto decodeList(application::port::HttpTransportResponse response, Decode decode
     return records::ApiResult<decltype(records)>{std::move(records), std::move(response.body)};
 }
 
-/// As above for a reply of the gateway's own, whose list may be wanted as its body alone: then
-/// the body is checked and handed back with no records.
+/// As above for a reply of the gateway's own, whose records may be wanted one by one by the sink
+/// set when it was sent: then each goes there as it is decoded and the list comes back empty
+/// (with no decoding at all when the sink wants no records: the body is only checked).
 template <typename Decode>
 auto decodeList(ServiceReply reply, Decode decode) {
-    if (reply.listRecordsWanted) {
+    port::ListRecordSink* const sink = reply.listRecordSink;
+    if (sink == nullptr) {
         return decodeList(static_cast<application::port::HttpTransportResponse&&>(reply), decode);
     }
-    checkListReply(reply.body);
+    if (sink->wantsRecords()) {
+        forEachListElement(reply.body,
+                           [&](const nlohmann::json& element) { sink->take(decode(element)); });
+    } else {
+        checkListReply(reply.body);
+    }
     using Records = std::vector<decltype(decode(std::declval<const nlohmann::json&>()))>;
     return records::ApiResult<Records>{Records{}, std::move(reply.body)};
 }

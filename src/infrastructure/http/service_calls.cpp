@@ -54,7 +54,7 @@ ServiceReply ServiceCalls::send(const Route& route, Identifiers identifiers, std
     requireIdentifiers(identifiers);
     std::string path = fillSlots(route.path, identifiers);
     path.append(query);
-    return ServiceReply{execute(route.method, path, body), listRecordsWanted_};
+    return ServiceReply{execute(route.method, path, body), listRecordSink_};
 }
 
 port::HttpTransportResponse ServiceCalls::execute(port::HttpMethod method, const std::string& path,

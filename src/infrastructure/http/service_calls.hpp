@@ -9,6 +9,7 @@
 
 #include "application/port/api_error.hpp"
 #include "application/port/http_transport.hpp"
+#include "application/port/list_record_sink.hpp"
 
 namespace velmora::velm::infrastructure::http {
 
@@ -22,10 +23,10 @@ struct Route {
 
 using Identifiers = std::initializer_list<std::string_view>;
 
-/// An answer from ServiceCalls::send, with whether list replies are to be decoded into records
-/// at the time it was sent (see decodeList).
+/// An answer from ServiceCalls::send, with where a list reply's records go: the sink set when
+/// it was sent (see decodeList).
 struct ServiceReply : port::HttpTransportResponse {
-    bool listRecordsWanted = true;
+    port::ListRecordSink* listRecordSink = nullptr;
 };
 
 /// The one way the gateway's operations reach the service.
@@ -41,9 +42,8 @@ class ServiceCalls {
     ServiceReply send(const Route& route, Identifiers identifiers = {}, std::string_view body = {},
                       std::string_view query = {});
 
-    /// Whether the replies sent from now on are wanted as records; see
-    /// VelmoraGateway::setListRecordsWanted.
-    void setListRecordsWanted(bool wanted) { listRecordsWanted_ = wanted; }
+    /// Where the records of replies sent from now on go; see VelmoraGateway::setListRecordSink.
+    void setListRecordSink(port::ListRecordSink* sink) { listRecordSink_ = sink; }
 
     /// Sends one request with "Accept" (and "Content-Type" when there is a body) set to JSON
     /// unless `headers` sets them, and raises ApiError for any status outside 200-299.
@@ -61,7 +61,7 @@ class ServiceCalls {
 
   private:
     std::unique_ptr<port::HttpTransport> transport_;
-    bool listRecordsWanted_ = true;
+    port::ListRecordSink* listRecordSink_ = nullptr;
 };
 
 }  // namespace velmora::velm::infrastructure::http

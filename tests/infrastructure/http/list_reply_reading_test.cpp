@@ -4,10 +4,12 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "application/port/list_record_sink.hpp"
 #include "gateway_fixture.hpp"
 #include "infrastructure/http/reply_decoding.hpp"
 
@@ -237,22 +239,55 @@ TEST_F(GatewayTest, ListRepliesKeepTheirBodyAndDecodeEachElement) {
     EXPECT_EQ(projects.rawJson, body);
 }
 
-TEST_F(GatewayTest, AListWantedForPrintingIsCheckedButNotDecoded) {
-    // Elements that are no projects: decoding would refuse them, printing takes them as they are.
-    const std::string body = R"([{"name":1},2])";
-    gateway.setListRecordsWanted(false);
+/// Keeps the projects handed to it, or wants none.
+class ProjectSink final : public application::port::RecordSink<records::Project> {
+  public:
+    explicit ProjectSink(bool wanted) : wanted_(wanted) {}
+    bool wantsRecords() const override { return wanted_; }
+    std::vector<records::Project> taken;
+
+  private:
+    void receive(records::Project&& project) override { taken.push_back(std::move(project)); }
+    bool wanted_;
+};
+
+TEST_F(GatewayTest, AListWhoseRecordsGoToASinkComesBackEmpty) {
+    const std::string body = projectList(2000);
+    ProjectSink sink(true);
+    gateway.setListRecordSink(&sink);
     script->reply(200, body);
     const auto printed = gateway.projects().listProjects();
     EXPECT_TRUE(printed.value.empty());
     EXPECT_EQ(printed.rawJson, body);
+    ASSERT_EQ(sink.taken.size(), 2000u);
+    EXPECT_EQ(sink.taken[1234].name, "service \"1234\"");
+
+    // An element that is no project fails the call as decoding it whole would.
+    script->reply(200, R"([{"id":"p-1","name":"a"},{"gitRepositoryEnabled":"yes"}])");
+    EXPECT_THROW(gateway.projects().listProjects(), std::exception);
+
+    const std::size_t takenBefore = sink.taken.size();
+    gateway.setListRecordSink(nullptr);
+    script->reply(200, projectList(3));
+    EXPECT_EQ(gateway.projects().listProjects().value.size(), 3u);
+    EXPECT_EQ(sink.taken.size(), takenBefore);
+}
+
+TEST_F(GatewayTest, AListWantedForPrintingIsCheckedButNotDecoded) {
+    // Elements that are no projects: decoding would refuse them, printing takes them as they are.
+    const std::string body = R"([{"name":1},2])";
+    ProjectSink sink(false);
+    gateway.setListRecordSink(&sink);
+    script->reply(200, body);
+    const auto printed = gateway.projects().listProjects();
+    EXPECT_TRUE(printed.value.empty());
+    EXPECT_EQ(printed.rawJson, body);
+    EXPECT_TRUE(sink.taken.empty());
 
     const std::string notAList = R"({"items":[]})";
     script->reply(200, notAList);
     EXPECT_THROW(gateway.projects().listProjects(), std::runtime_error);
-
-    gateway.setListRecordsWanted(true);
-    script->reply(200, projectList(3));
-    EXPECT_EQ(gateway.projects().listProjects().value.size(), 3u);
+    gateway.setListRecordSink(nullptr);
 }
 
 }  // namespace
