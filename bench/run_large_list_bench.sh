@@ -7,7 +7,8 @@
 # Serves generated lists of 10,000 and 100,000 projects, checks that every program prints what
 # it should, then runs each command once per round, round after round, so that all of them see
 # the same machine load. Prints, per list, the median wall time and peak RSS of each command and
-# the ratios the limits are stated in. Peak RSS of a pipeline is its largest process's.
+# the ratios the limits are stated in. Peak RSS of a pipeline is its largest process's. Also
+# gives `velm auth whoami`'s peak RSS for a 50 MiB reply: the user followed by white space.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-release-rel}
@@ -46,6 +47,11 @@ json.dump(projects, sys.stdout, indent=1)
 print()
 PY
 done
+"$python" - >"$prefix/www/user.json" <<'PY'
+import sys
+sys.stdout.write('{"id":"u-1","name":"Ada Lovelace","email":"ada@example.com","handle":"ada"}')
+sys.stdout.write(" " * (50 << 20) + "\n")
+PY
 
 # nginx's workers run unprivileged and must reach the lists.
 chmod 755 "$prefix"
@@ -62,6 +68,10 @@ start_nginx_tls "$prefix" "$port" "" "
       default_type application/json;
       root $prefix/www;
       try_files /lists/\$http_velmora_workspace_id.json =404;
+    }
+    location = /api/v1/user/me {
+      default_type application/json;
+      alias $prefix/www/user.json;
     }"
 origin="https://127.0.0.1:$port"
 
@@ -110,6 +120,12 @@ for size in "${sizes[@]}"; do
   [ "$lines" -eq "$size" ] || { echo "jq printed $lines lines for $size" >&2; exit 1; }
 done
 
+"$velm" --profile l10000 auth whoami | grep -q "Ada Lovelace" \
+  || { echo "velm auth whoami does not print the user" >&2; exit 1; }
+for _ in $(seq "$runs"); do
+  /usr/bin/time -f %M -a -o "$prefix/rss.whoami" "$velm" --profile l10000 auth whoami >/dev/null
+done
+
 for size in "${sizes[@]}"; do
   export size
   for _ in $(seq "$runs"); do
@@ -149,6 +165,10 @@ for size in sizes:
         for mode in ("table", "quiet", "json"):
             print(f"  velm {mode} / before {mode}: wall {w[f'velm {mode}'] / w[f'before {mode}']:.2f}x,"
                   f" peak RSS {r[f'velm {mode}'] / r[f'before {mode}']:.2f}x")
+user = os.path.getsize(f"{prefix}/www/user.json") / 2**20
+whoami = statistics.median(int(v) for v in open(f"{prefix}/rss.whoami") if v.strip()) / 1024
+print(f"\nvelm auth whoami, {user:.1f} MiB reply: peak RSS {whoami:.1f} MiB,"
+      f" body + {whoami - user:.1f} MiB (target <= body + 16)")
 if len(sizes) == 2:
     small, large = sizes
     print()
