@@ -34,10 +34,14 @@ int hexValue(unsigned char c) {
 // plainly valid, leaving the cursor wherever it stopped.
 class Checker {
   public:
-    Checker(std::string_view text, std::size_t maxNesting)
-        : at_(reinterpret_cast<const unsigned char*>(text.data())),
+    Checker(std::string_view text, std::size_t maxNesting, const ElementsChecked& onElementsChecked,
+            std::size_t reportEvery)
+        : begin_(reinterpret_cast<const unsigned char*>(text.data())),
+          at_(begin_),
           end_(at_ + text.size()),
-          maxNesting_(maxNesting) {}
+          maxNesting_(maxNesting),
+          onElementsChecked_(onElementsChecked),
+          reportEvery_(reportEvery) {}
 
     JsonSyntax run() {
         JsonSyntax syntax;
@@ -62,12 +66,28 @@ class Checker {
             const unsigned char c = *at_++;
             if (c == (open_.back() == Array ? ']' : '}')) {
                 open_.pop_back();
-            } else if (c != ',' || !nextMember()) {
+                continue;
+            }
+            if (c != ',') {
+                return false;
+            }
+            if (open_.size() == 1 && onElementsChecked_) {
+                reportProgress();
+            }
+            if (!nextMember()) {
                 return false;
             }
         }
         skipWhitespace();
         return at_ == end_;
+    }
+
+    void reportProgress() {
+        const auto comma = static_cast<std::size_t>(at_ - 1 - begin_);
+        if (comma - reported_ >= reportEvery_) {
+            onElementsChecked_(comma);
+            reported_ = comma;
+        }
     }
 
     // After a comma: the next element, or the next key, its colon and its value.
@@ -307,16 +327,21 @@ class Checker {
         }
     }
 
+    const unsigned char* const begin_;
     const unsigned char* at_;
     const unsigned char* const end_;
     const std::size_t maxNesting_;
+    const ElementsChecked& onElementsChecked_;
+    const std::size_t reportEvery_;
+    std::size_t reported_ = 0;
     std::vector<Container> open_;
 };
 
 }  // namespace
 
-JsonSyntax checkJsonSyntax(std::string_view text, std::size_t maxNesting) {
-    return Checker(text, maxNesting).run();
+JsonSyntax checkJsonSyntax(std::string_view text, std::size_t maxNesting,
+                           const ElementsChecked& onElementsChecked, std::size_t reportEvery) {
+    return Checker(text, maxNesting, onElementsChecked, reportEvery).run();
 }
 
 }  // namespace velmora::velm::infrastructure::http

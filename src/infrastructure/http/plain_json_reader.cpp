@@ -22,17 +22,22 @@ using nlohmann::json;
 // costs no allocation. What results is the tree the library would build for that element alone.
 class PlainReader {
   public:
-    explicit PlainReader(std::string_view text) : at_(text.data()), end_(at_ + text.size()) {}
+    explicit PlainReader(std::string_view text)
+        : begin_(text.data()), at_(begin_), end_(at_ + text.size()) {}
 
-    void forEachElement(const std::function<void(const json&)>& onElement) {
+    bool forEachElement(const std::function<void(const json&)>& onElement,
+                        const CheckedExtent& checkedPast) {
         skipWhitespace();
         ++at_;  // [
-        skipWhitespace();
-        if (*at_ == ']') {
-            return;
-        }
         json element;
         while (true) {
+            if (!mayRead(checkedPast)) {
+                return false;
+            }
+            skipWhitespace();
+            if (*at_ == ']') {
+                return true;  // only an empty array has a bracket here
+            }
             if (*at_ == '{') {
                 readObject(element, &elementOrder_);
             } else {
@@ -41,9 +46,8 @@ class PlainReader {
             onElement(element);
             skipWhitespace();
             if (*at_++ == ']') {
-                return;
+                return true;
             }
-            skipWhitespace();
         }
     }
 
@@ -298,14 +302,29 @@ class PlainReader {
         slot = number;
     }
 
+    // Whether the element at the cursor lies in the part of the text the check has passed,
+    // waiting for the check when the reading has caught up with it.
+    bool mayRead(const CheckedExtent& checkedPast) {
+        if (!checkedPast) {
+            return true;
+        }
+        const auto offset = static_cast<std::size_t>(at_ - begin_);
+        if (offset >= checked_) {
+            checked_ = checkedPast(offset);
+        }
+        return offset < checked_;
+    }
+
     void skipWhitespace() {
         while (at_ != end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t')) {
             ++at_;
         }
     }
 
+    const char* const begin_;
     const char* at_;
     const char* const end_;
+    std::size_t checked_ = 0;
     // The members read so far of each object being read, innermost last.
     std::vector<const json*> read_;
     std::vector<Member> elementOrder_;
@@ -314,9 +333,10 @@ class PlainReader {
 
 }  // namespace
 
-void forEachPlainArrayElement(std::string_view text,
-                              const std::function<void(const json&)>& onElement) {
-    PlainReader(text).forEachElement(onElement);
+bool forEachPlainArrayElement(std::string_view text,
+                              const std::function<void(const json&)>& onElement,
+                              const CheckedExtent& checkedPast) {
+    return PlainReader(text).forEachElement(onElement, checkedPast);
 }
 
 }  // namespace velmora::velm::infrastructure::http

@@ -1,13 +1,14 @@
 #include "infrastructure/http/reply_decoding.hpp"
 
 #include "infrastructure/http/json_syntax.hpp"
-#include "infrastructure/http/plain_json_reader.hpp"
+#include "infrastructure/http/quick_list_reading.hpp"
 
 #include <algorithm>
 #include <exception>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 namespace velmora::velm::infrastructure::http {
 
@@ -68,8 +69,14 @@ std::size_t nestingDepth(std::string_view text) {
 // over and dropped, so memory holds one element at a time however long the list is.
 class ListElementReader final : public json::json_sax_t {
   public:
-    explicit ListElementReader(const std::function<void(const json&)>& onElement)
-        : onElement_(onElement) {}
+    /// The first `handedOverBefore` elements were handed over by an earlier reading and are not
+    /// again; an `earlierRejection` from it stands for the element it rejected, so no element is.
+    explicit ListElementReader(const std::function<void(const json&)>& onElement,
+                               std::size_t handedOverBefore = 0,
+                               std::exception_ptr earlierRejection = nullptr)
+        : onElement_(onElement),
+          handedOverBefore_(handedOverBefore),
+          elementFailure_(std::move(earlierRejection)) {}
 
     bool null() override { return value(nullptr); }
     bool boolean(bool flag) override { return value(flag); }
@@ -160,15 +167,20 @@ class ListElementReader final : public json::json_sax_t {
     }
 
     void handOver() {
-        try {
-            onElement_(element_);
-        } catch (...) {
-            elementFailure_ = std::current_exception();
+        if (handedOverBefore_ > 0) {
+            --handedOverBefore_;
+        } else {
+            try {
+                onElement_(element_);
+            } catch (...) {
+                elementFailure_ = std::current_exception();
+            }
         }
         element_ = nullptr;
     }
 
     const std::function<void(const json&)>& onElement_;
+    std::size_t handedOverBefore_;
     std::size_t depth_ = 0;
     json element_;
     std::vector<json*> open_;
@@ -281,13 +293,13 @@ void forEachListElement(const std::string& body,
         failNotAnArray();
     }
     // The usual reply takes the quick road; anything the syntax check does not plainly pass
-    // takes the library's, which decides and words every failure.
-    const JsonSyntax syntax = checkJsonSyntax(body, kMaxReplyNesting);
-    if (syntax.plainlyValid && syntax.isArray) {
-        forEachPlainArrayElement(body, onElement);
+    // takes the library's, which decides and words every failure, and hands over only the
+    // elements the quick road had not.
+    const QuickReading quick = readPlainly(body, onElement, kMaxReplyNesting);
+    if (quick.whole) {
         return;
     }
-    ListElementReader reader(onElement);
+    ListElementReader reader(onElement, quick.handedOver, quick.rejection);
     json::sax_parse(withoutOuterWhitespace(body), &reader);
     if (reader.nestingTooDeep()) {
         failNestingTooDeep();

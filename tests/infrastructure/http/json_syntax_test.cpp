@@ -2,6 +2,7 @@
 // the library only the rare forms it is built to defer.
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -124,6 +125,37 @@ TEST(JsonSyntax, NestingBeyondTheLimitIsLeftToTheLibrary) {
     EXPECT_FALSE(checkJsonSyntax(nested(5, ""), 4).plainlyValid);
     EXPECT_FALSE(checkJsonSyntax("[{\"a\":[[{}]]}]", 4).plainlyValid);
     EXPECT_TRUE(checkJsonSyntax("[{\"a\":[[1]]}]", 4).plainlyValid);
+}
+
+// Progress is told at commas of the top-level array only, each at least the given distance past
+// the one before, and only up to where the text stays valid.
+TEST(JsonSyntax, TellsProgressAtTopLevelCommasOnly) {
+    const std::string element = R"({"a":[1,2],"b":"x,y"})";
+    std::string text = "[";
+    for (int i = 0; i < 40; ++i) {
+        text += element + ",";
+    }
+    text += "0]";
+    for (const bool turnsInvalid : {false, true}) {
+        SCOPED_TRACE(turnsInvalid);
+        const std::string checked = turnsInvalid ? text.substr(0, text.size() / 2) + "}" : text;
+        std::vector<std::size_t> commas;
+        const JsonSyntax syntax = checkJsonSyntax(
+            checked, 512, [&](std::size_t comma) { commas.push_back(comma); }, 100);
+        EXPECT_EQ(syntax.plainlyValid, !turnsInvalid);
+        ASSERT_FALSE(commas.empty());
+        std::size_t previous = 0;
+        for (const std::size_t comma : commas) {
+            EXPECT_GE(comma - previous, 100u);
+            ASSERT_EQ(checked[comma], ',');
+            // Whole elements lie before it.
+            EXPECT_TRUE(json::accept(checked.substr(0, comma) + "]")) << comma;
+            EXPECT_LT(comma, turnsInvalid ? text.size() / 2 : text.size());
+            previous = comma;
+        }
+        // Every element is 22 bytes with its comma: the reports are five elements apart.
+        EXPECT_EQ(commas.front(), 5 * (element.size() + 1));
+    }
 }
 
 }  // namespace

@@ -194,6 +194,65 @@ TEST(ListReplyReading, NoElementIsHandedOverAfterARejectedOne) {
     EXPECT_EQ(seen, (std::vector<json>{1, 2}));
 }
 
+// A long list is checked on another thread while it is read, and what the check leaves to the
+// library is read by the library from where the quick reading stopped: every element is handed
+// over once, in order, none after a rejected one, and failures keep the whole body's order.
+TEST(ListReplyReading, ALongListReadWhileCheckedFailsAsAShortOneDoes) {
+    // Well past the size from which the check goes beside the reading.
+    const auto numbers = [](int count, const std::string& after) {
+        std::string body = "[";
+        for (int i = 0; i < count; ++i) {
+            body += std::to_string(i) + ",";
+        }
+        return body + after;
+    };
+    constexpr int kCount = 80000;
+    // 19 digits: more than the check takes as plain, so the library reads on from there.
+    const std::string big = "12345678901234567890";
+    struct Case {
+        const char* name;
+        std::string body;
+        int rejected;  // -1: none
+        std::string message;
+    };
+    const Case cases[] = {
+        {"whole", numbers(kCount, "0]"), -1, "no error raised"},
+        {"a rejected element", numbers(kCount, "0]"), 30000, "element 30000"},
+        {"a rejected element, then invalid JSON", numbers(kCount, "}"), 30000,
+         wholeBodyParseMessage(numbers(kCount, "}"))},
+        {"invalid JSON far in", numbers(kCount, "}"), -1,
+         wholeBodyParseMessage(numbers(kCount, "}"))},
+        {"a rejected element, then what the library reads", numbers(kCount, big + "]"), 30000,
+         "element 30000"},
+        {"the library reads on from the middle",
+         numbers(kCount / 2, big + "," + numbers(kCount / 2, "0]").substr(1)), -1,
+         "no error raised"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<json> seen;
+        const std::string message = failureOf(c.body, [&](const json& element) {
+            seen.push_back(element);
+            if (element == c.rejected) {
+                throw std::runtime_error("element " + element.dump());
+            }
+        });
+        EXPECT_EQ(message, c.message);
+        if (c.message.find("invalid JSON") != std::string::npos) {
+            continue;  // what was handed over before the failure is of no account
+        }
+        std::vector<json> expected;
+        const json whole = json::parse(c.body);
+        for (const json& element : whole) {
+            expected.push_back(element);
+            if (element == c.rejected) {
+                break;
+            }
+        }
+        EXPECT_EQ(seen, expected);
+    }
+}
+
 TEST(ListReplyReading, LengthEstimateCoversAnEvenListAndStaysBounded) {
     for (const int count : {2, 40, 5000, 60000}) {
         SCOPED_TRACE(count);
