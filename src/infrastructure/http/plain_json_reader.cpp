@@ -86,10 +86,15 @@ class PlainReader {
 
     using Member = json::object_t::iterator;
 
+    struct OrderedMember {
+        Member member;
+        bool plainKey;  // neither a quote nor a backslash, so written as its bytes
+    };
+
     // `order`, when given, holds the members of the object `slot` held before, in the order
     // they were read: the list's elements mostly name their members in one order, so the member
     // a key names is found there with one comparison instead of a search of the tree.
-    void readObject(json& slot, std::vector<Member>* order = nullptr) {
+    void readObject(json& slot, std::vector<OrderedMember>* order = nullptr) {
         if (!slot.is_object()) {
             slot = json::object();
             if (order != nullptr) {
@@ -103,11 +108,14 @@ class PlainReader {
         skipWhitespace();
         if (*at_ != '}') {
             while (true) {
-                const std::string_view key = readKey();
+                Member member;
+                if (!takeExpectedKey(order, index, member)) {
+                    member = findOrAdd(members, readKey(), order, index);
+                }
+                ++index;
                 skipWhitespace();
                 ++at_;  // :
                 skipWhitespace();
-                const Member member = findOrAdd(members, key, order, index++);
                 // A repeated key keeps its last value, in the place of its first.
                 if (std::find(read_.begin() + firstRead, read_.end(), &member->second) ==
                     read_.end()) {
@@ -136,24 +144,57 @@ class PlainReader {
         read_.resize(firstRead);
     }
 
-    static Member findOrAdd(json::object_t& members, std::string_view key,
-                            std::vector<Member>* order, std::size_t index) {
-        if (order != nullptr && index < order->size() && (*order)[index]->first == key) {
-            return (*order)[index];
+    // Takes the key at the cursor when it is the one the previous element had at `index`,
+    // comparing the text in place: a key with neither a quote nor a backslash is written as its
+    // bytes and a closing quote, and bytes that match those can be no other key.
+    bool takeExpectedKey(const std::vector<OrderedMember>* order, std::size_t index,
+                         Member& member) {
+        if (order == nullptr || index >= order->size() || !(*order)[index].plainKey) {
+            return false;
         }
+        const std::string& key = (*order)[index].member->first;
+        const char* const text = at_ + 1;
+        if (static_cast<std::size_t>(end_ - text) <= key.size() || text[key.size()] != '"' ||
+            !sameBytes(text, key.data(), key.size())) {
+            return false;
+        }
+        at_ = text + key.size() + 1;
+        member = (*order)[index].member;
+        return true;
+    }
+
+    static Member findOrAdd(json::object_t& members, std::string_view key,
+                            std::vector<OrderedMember>* order, std::size_t index) {
         Member member = members.find(key);
         if (member == members.end()) {
             member = members.emplace(std::string(key), json()).first;
         }
         // Keys are looked for one place after another, so `index` is at most one past the end.
         if (order != nullptr) {
+            const OrderedMember ordered{member,
+                                        key.find_first_of("\"\\") == std::string_view::npos};
             if (index < order->size()) {
-                (*order)[index] = member;
+                (*order)[index] = ordered;
             } else {
-                order->push_back(member);
+                order->push_back(ordered);
             }
         }
         return member;
+    }
+
+    // Keys are short: comparing them here costs less than a call to memcmp.
+    static bool sameBytes(const char* left, const char* right, std::size_t size) {
+        for (; size >= 8; size -= 8, left += 8, right += 8) {
+            if (string_scan::load(left) != string_scan::load(right)) {
+                return false;
+            }
+        }
+        for (; size > 0; --size, ++left, ++right) {
+            if (*left != *right) {
+                return false;
+            }
+        }
+        return true;
     }
 
     void readArray(json& slot) {
@@ -315,8 +356,9 @@ class PlainReader {
         return offset < checked_;
     }
 
+    // Outside strings a checked text holds no control byte but the white space.
     void skipWhitespace() {
-        while (at_ != end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t')) {
+        while (at_ != end_ && static_cast<unsigned char>(*at_) <= ' ') {
             ++at_;
         }
     }
@@ -327,7 +369,7 @@ class PlainReader {
     std::size_t checked_ = 0;
     // The members read so far of each object being read, innermost last.
     std::vector<const json*> read_;
-    std::vector<Member> elementOrder_;
+    std::vector<OrderedMember> elementOrder_;
     std::string key_;
 };
 

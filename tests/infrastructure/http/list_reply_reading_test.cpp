@@ -99,6 +99,14 @@ TEST(ListReplyReading, ElementsAreTheWholeDocumentsElements) {
         // that is no object comes between, members go and come back.
         R"([{"a":1,"b":2},{"b":3,"a":4},5,{"a":6,"b":7},{"a":8},{"b":9,"a":10,"c":11},
             {"c":12,"b":13,"a":14},{"c":15,"c":16},[{"a":17}],{"a":18,"b":19}])",
+        // A key expected where the element before had it is compared with the text in place:
+        // escaped keys, keys that begin like the expected one, and an expected key whose bytes
+        // a different key and what follows it spell out.
+        R"([{"a\":":1,"a\\b":2,"abc":3,"a:\n":4},
+            {"a":"x","a\\b":5,"ab":6,"a":
+"y"},
+            {"a\u0062c":7,"abcd":8,"a\"":9,"a\\":10},
+            {"abc":11,"ab":12,"a\\":13}])",
     };
     // Escapes and non-ASCII text at every offset within the bytes a string is scanned by.
     std::string shifted = "[";
