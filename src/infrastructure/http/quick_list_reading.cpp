@@ -16,6 +16,17 @@ using nlohmann::json;
 
 namespace {
 
+// Below this, a thread costs more than the check it would take off the reading. A fuzz build
+// sets both to take every reply this way, with the check telling its progress at every comma.
+#ifndef VELM_CHECK_BESIDE_FROM
+#define VELM_CHECK_BESIDE_FROM (256 * 1024)
+#endif
+#ifndef VELM_CHECK_PROGRESS_EVERY
+#define VELM_CHECK_PROGRESS_EVERY (64 * 1024)
+#endif
+constexpr std::size_t kCheckBesideFrom = VELM_CHECK_BESIDE_FROM;
+constexpr std::size_t kProgressEvery = VELM_CHECK_PROGRESS_EVERY;
+
 // Checks a long body on a thread of its own while its elements are read, so that the check
 // costs no time of the reading's: the reading never passes the part the check has passed, and
 // waits when it catches up (the check is the faster of the two).
@@ -46,8 +57,8 @@ class CheckBeside {
     void check(std::string_view body, std::size_t maxNesting) {
         JsonSyntax syntax;
         try {
-            syntax =
-                checkJsonSyntax(body, maxNesting, [this](std::size_t comma) { publish(comma); });
+            syntax = checkJsonSyntax(
+                body, maxNesting, [this](std::size_t comma) { publish(comma); }, kProgressEvery);
         } catch (...) {
             // Out of memory, say: the body is then not plainly valid, and the library decides.
         }
@@ -77,9 +88,6 @@ class CheckBeside {
     JsonSyntax syntax_;
     std::thread thread_;  // last: it starts once the rest is in place
 };
-
-// Below this, a thread costs more than the check it would take off the reading.
-constexpr std::size_t kCheckBesideFrom = 256 * 1024;
 
 bool startsArray(std::string_view text) {
     const std::size_t first = text.find_first_not_of(" \t\n\r");
