@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <ranges>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -107,9 +108,8 @@ class ListPrinter {
         if (writer_.isJson()) {
             writer_.writeJson(json);
         } else if (writer_.isQuiet()) {
-            for (std::size_t row = 0; row < cells_.rows(); ++row) {
-                writer_.writeJson(std::string(cells_.cell(row, 0)) + '\n');
-            }
+            writeQuietLines(writer_, std::views::iota(std::size_t{0}, cells_.rows()),
+                            [this](std::size_t row) { return cells_.cell(row, 0); });
         } else {
             writer_.printTable(
                 table_.headings(), cells_.rows(),
