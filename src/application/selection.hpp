@@ -4,12 +4,14 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "application/port/group_gateway.hpp"
 #include "application/port/pipeline_gateway.hpp"
 #include "application/port/project_gateway.hpp"
 #include "application/port/workspace_gateway.hpp"
+#include "application/short_id.hpp"
 #include "records/deployment.hpp"
 #include "records/registry.hpp"
 #include "records/run.hpp"
@@ -69,7 +71,24 @@ inline bool matchesSelector(const records::Execution& run, std::string_view sele
     return selector.empty() || run.id == selector;
 }
 
-/// The one record that the selector names exactly (byte for byte) in one of its key fields.
+template <typename Type, typename... Types>
+inline constexpr bool isOneOf = (std::is_same_v<Type, Types> || ...);
+
+/// The kinds whose records may also be named by a short id of their identifier (short_id.hpp).
+/// Actions have no identifier; team members and registry tokens are named exactly only.
+template <typename Record>
+inline constexpr bool namedByShortId =
+    isOneOf<Record, records::DeploymentAgent, records::DeploymentTarget, records::Execution,
+            records::Organization, records::Pipeline, records::Project, records::SecretGroup,
+            records::Team, records::VariableGroup, records::Workspace>;
+
+inline std::invalid_argument ambiguousSelection(std::string_view label, std::string_view selector) {
+    return std::invalid_argument(std::string(label) +
+                                 " name is ambiguous; use its ID: " + std::string(selector));
+}
+
+/// The one record that the selector names exactly (byte for byte) in one of its key fields, or
+/// failing that, for the kinds namedByShortId, the only one whose identifier begins with it.
 /// None: "<label> not found: <selector>"; several: "<label> name is ambiguous; use its ID: ...".
 template <typename Record>
 Record selectOne(const std::vector<Record>& records, std::string_view selector,
@@ -80,10 +99,18 @@ Record selectOne(const std::vector<Record>& records, std::string_view selector,
             continue;
         }
         if (found != nullptr) {
-            throw std::invalid_argument(std::string(label) +
-                                        " name is ambiguous; use its ID: " + std::string(selector));
+            throw ambiguousSelection(label, selector);
         }
         found = &record;
+    }
+    if constexpr (namedByShortId<Record>) {
+        if (found == nullptr) {
+            const ShortIdMatch<Record> match = matchShortId(records, selector);
+            if (match.ambiguous) {
+                throw ambiguousSelection(label, selector);
+            }
+            found = match.record;
+        }
     }
     if (found == nullptr) {
         throw std::invalid_argument(std::string(label) + " not found: " + std::string(selector));

@@ -115,6 +115,88 @@ TEST(SelectOne, RunsAreNamedByIdentifierAndAnEmptySelectorMatchesAll) {
     EXPECT_EQ(selectionError(two, "r-3", "run"), "run not found: r-3");
 }
 
+TEST(SelectOne, ShortIdsNameARecordByTheStartOfItsIdentifierOnly) {
+    auto website = withId<records::Project>("7d3e1f00-1111", "website-frontend");
+    // This name is also the start of the website's identifier.
+    auto tools = withId<records::Project>("7d3e9a00-2222", "7d3e1f");
+    auto api = withId<records::Project>("c0ffee00-3333", "api");
+    const std::vector<records::Project> projects = {website, tools, api};
+    struct Case {
+        const char* selector;
+        const char* selected;  // the identifier, or the failure
+    };
+    const std::vector<Case> cases = {
+        {"7d3e1f00-1111", "7d3e1f00-1111"},
+        {"7d3e9", "7d3e9a00-2222"},
+        {"c0ff", "c0ffee00-3333"},
+        {"7d3e", "project name is ambiguous; use its ID: 7d3e"},
+        {"7d3e1f", "7d3e9a00-2222"},  // an exact key wins over a prefix of another's id
+        {"c0f", "project not found: c0f"},
+        {"webs", "project not found: webs"},  // names are never matched by their start
+        {"website-frontend", "7d3e1f00-1111"},
+        {"C0FF", "project not found: C0FF"},
+        {"c0ffee00-3333-4", "project not found: c0ffee00-3333-4"},
+    };
+    for (const Case& c : cases) {
+        std::string outcome;
+        try {
+            outcome = selectOne(projects, c.selector, "project").id;
+        } catch (const std::invalid_argument& error) {
+            outcome = error.what();
+        }
+        EXPECT_EQ(outcome, c.selected) << c.selector;
+    }
+}
+
+TEST(SelectOne, AnExactRunIdentifierWinsOverRunsItIsThePrefixOf) {
+    const std::vector<records::Execution> runs = {run("b1c6f0e2-4a5b-4c1d-9e8f-0a1b2c3d4e5f"),
+                                                  run("b1c6a9d4-0000-4000-8000-000000000001"),
+                                                  run("b1c6")};
+    EXPECT_EQ(selectOne(runs, "b1c6", "run").id, "b1c6");
+    EXPECT_EQ(selectOne(runs, "b1c6f", "run").id, "b1c6f0e2-4a5b-4c1d-9e8f-0a1b2c3d4e5f");
+    // Three characters are too few, however many runs they start.
+    EXPECT_EQ(selectionError(runs, "b1c", "run"), "run not found: b1c");
+    const std::vector<records::Execution> two(runs.begin(), runs.begin() + 2);
+    EXPECT_EQ(selectionError(two, "b1c6", "run"), "run name is ambiguous; use its ID: b1c6");
+    EXPECT_EQ(selectionError(two, "", "run"), "run name is ambiguous; use its ID: ");
+}
+
+TEST(SelectOne, EveryKindWithAServiceIdentifierTakesShortIds) {
+    const auto selectsByItsStart = []<typename Record>(Record record) {
+        record.id = "4f0c2a71-9d";
+        const std::vector<Record> records = {record};
+        return selectOne(records, "4f0c", "kind").id == "4f0c2a71-9d";
+    };
+    EXPECT_TRUE(selectsByItsStart(records::DeploymentAgent{}));
+    EXPECT_TRUE(selectsByItsStart(records::DeploymentTarget{}));
+    EXPECT_TRUE(selectsByItsStart(records::Organization{}));
+    EXPECT_TRUE(selectsByItsStart(records::Pipeline{}));
+    EXPECT_TRUE(selectsByItsStart(records::SecretGroup{}));
+    EXPECT_TRUE(selectsByItsStart(records::Team{}));
+    EXPECT_TRUE(selectsByItsStart(records::VariableGroup{}));
+    EXPECT_TRUE(selectsByItsStart(records::Workspace{}));
+
+    // Registry tokens and team members are named exactly only.
+    const std::vector<records::RegistryToken> tokens = {
+        withId<records::RegistryToken>("4f0c2a71-9d", "ci")};
+    EXPECT_EQ(selectionError(tokens, "4f0c", "token"), "token not found: 4f0c");
+    records::TeamMember member;
+    member.userId = "4f0c2a71-9d";
+    const std::vector<records::TeamMember> members = {member};
+    EXPECT_EQ(selectionError(members, "4f0c", "team member"), "team member not found: 4f0c");
+    // Slugs are never matched by their start either.
+    const std::vector<records::Team> teams = {team("t-1", "Web", "web-platform")};
+    EXPECT_EQ(selectionError(teams, "web-", "team"), "team not found: web-");
+}
+
+TEST(ShortIds, CountCharactersNotBytes) {
+    EXPECT_FALSE(longEnoughForShortId(""));
+    EXPECT_FALSE(longEnoughForShortId("abc"));
+    EXPECT_TRUE(longEnoughForShortId("abcd"));
+    EXPECT_FALSE(longEnoughForShortId("ab\xC3\xA9"));  // "abé": four bytes, three characters
+    EXPECT_TRUE(longEnoughForShortId("ab\xC3\xA9x"));
+}
+
 TEST(TypedSelectors, ListAndSelectWithTheirLabels) {
     Gateway gateway;
     auto organization = withId<records::Organization>("o-1", "Acme");
