@@ -7,6 +7,7 @@
 #include "application/port/access_gateway.hpp"
 #include "application/port/workspace_gateway.hpp"
 #include "application/prompts.hpp"
+#include "application/short_id.hpp"
 
 namespace velmora::velm::application {
 namespace {
@@ -20,10 +21,11 @@ bool anyKeyIs(std::initializer_list<std::string_view> keys, std::string_view sel
     return false;
 }
 
-/// The single record matched by `matches`; none or several fail with the given messages.
+/// The single record matched by `matches`, or failing that the one whose identifier starts with
+/// the selector (a short id); none or several fail with the given messages.
 template <typename Record, typename Matches>
-Record onlyMatch(const std::vector<Record>& records, Matches matches, const std::string& notFound,
-                 const std::string& ambiguous) {
+Record onlyMatch(const std::vector<Record>& records, std::string_view selector, Matches matches,
+                 const std::string& notFound, const std::string& ambiguous) {
     const Record* found = nullptr;
     for (const Record& record : records) {
         if (!matches(record)) {
@@ -33,6 +35,13 @@ Record onlyMatch(const std::vector<Record>& records, Matches matches, const std:
             throw std::invalid_argument(ambiguous);
         }
         found = &record;
+    }
+    if (found == nullptr) {
+        const ShortIdMatch<Record> match = matchShortId(records, selector);
+        if (match.ambiguous) {
+            throw std::invalid_argument(ambiguous);
+        }
+        found = match.record;
     }
     if (found == nullptr) {
         throw std::invalid_argument(notFound);
@@ -45,7 +54,7 @@ Record onlyMatch(const std::vector<Record>& records, Matches matches, const std:
 records::Organization resolveAuthorizationOrganization(port::WorkspaceGateway& gateway,
                                                        std::string_view selector) {
     return onlyMatch(
-        gateway.listOrganizations().value,
+        gateway.listOrganizations().value, selector,
         [&](const records::Organization& o) {
             return anyKeyIs({o.id, o.slug, o.name}, selector);
         },
@@ -56,7 +65,7 @@ records::Organization resolveAuthorizationOrganization(port::WorkspaceGateway& g
 records::Role resolveRole(port::AccessGateway& gateway, const std::string& organizationId,
                           std::string_view selector) {
     return onlyMatch(
-        gateway.listRoles(organizationId).value,
+        gateway.listRoles(organizationId).value, selector,
         [&](const records::Role& r) {
             return anyKeyIs({r.id, r.systemCode, r.name}, selector);
         },

@@ -9,14 +9,17 @@
 namespace velmora::velm::application {
 
 // The role and grant commands name their resources with wordings of their own, so they select
-// here rather than through selectOne. Empty key fields never match, so that an empty selector
-// cannot pick a record that merely lacks, say, a system code.
+// here rather than through selectOne, with the same short ids (short_id.hpp). Empty key fields
+// never match, so that an empty selector cannot pick a record that merely lacks, say, a system
+// code.
 
-/// The organization whose identifier, slug or name is the selector.
+/// The organization whose identifier, slug or name is the selector, else the only one whose
+/// identifier begins with it.
 records::Organization resolveAuthorizationOrganization(port::WorkspaceGateway& gateway,
                                                        std::string_view selector);
 
-/// The organization's role whose identifier, system code or name is the selector.
+/// The organization's role whose identifier, system code or name is the selector, else the only
+/// one whose identifier begins with it.
 records::Role resolveRole(port::AccessGateway& gateway, const std::string& organizationId,
                           std::string_view selector);
 

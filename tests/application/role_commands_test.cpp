@@ -121,6 +121,45 @@ TEST(RoleShow, UnknownAmbiguousAndEmptySelectors) {
     }
 }
 
+TEST(RoleShow, ShortIdsOfTheRoleAndTheOrganization) {
+    struct Case {
+        const char* role;
+        const char* organization;
+        const char* selected;  // "<organization>/<role>", or the failure
+    };
+    const std::vector<Case> cases = {
+        {"9b7e", "acme", "org-1/9b7e51c0-0001"},
+        {"role-2", "acme", "org-1/role-2"},
+        {"VIEWER", "5e1d", "5e1d0c9a-0003/role-1"},
+        {"role", "acme", "role selector is ambiguous; use its ID"},
+        {"9b7", "acme", "authorization role not found: 9b7"},
+        {"Depl", "acme", "authorization role not found: Depl"},
+        {"VIEWER", "org-", "organization selector is ambiguous; use its ID"},
+        {"VIEWER", "5e1", "organization not found: 5e1"},
+        {"VIEWER", "Acm", "organization not found: Acm"},
+    };
+    for (const Case& c : cases) {
+        ApplicationHarness harness;
+        signIn(harness, std::nullopt);
+        auto& gateway = harness.addGateway<Gateway>();
+        auto organizations = testing::sampleOrganizations();
+        organizations.value.push_back({"5e1d0c9a-0003", "Gamma", "gamma", false, "OWNER", "", ""});
+        EXPECT_CALL(gateway, listOrganizations()).WillOnce(Return(organizations));
+        auto roles = testing::sampleRoles();
+        roles.value.push_back(sampleRole("9b7e51c0-0001", "Releaser"));
+        EXPECT_CALL(gateway, listRoles(_)).WillRepeatedly(Return(roles));
+        std::string selected;
+        EXPECT_CALL(gateway, getRole(_, _))
+            .WillRepeatedly([&](const std::string& organization, const std::string& role) {
+                selected = organization + "/" + role;
+                return records::ApiResult<records::Role>{sampleRole(role, "Any"), "{}"};
+            });
+        const auto result = harness.run({"role", "show", c.role, "--organization", c.organization});
+        EXPECT_EQ(result.failure.empty() ? selected : result.failure, c.selected)
+            << c.role << " in " << c.organization;
+    }
+}
+
 TEST(RolePreview, ChecksCatalogueThenPrintsPreview) {
     RoleFixture f;
     f.expectCatalog();
