@@ -277,6 +277,47 @@ TEST(ProjectDelete, ConfirmsThenDeletes) {
     }
 }
 
+TEST(ProjectDelete, AShortIdNamesTheProjectToDelete) {
+    const records::ApiResult<std::vector<records::Project>> listed = {
+        {project("3f9a0c1e-77aa", "web"), project("3f9a5d20-88bb", "api"),
+         project("c0de0000-99cc", "3f9a")},
+        "[]"};
+    struct Case {
+        const char* operand;
+        const char* deleted;  // empty when nothing is
+        const char* failure;
+    };
+    const std::vector<Case> cases = {
+        {"3f9a0", "3f9a0c1e-77aa", ""},
+        // A name that is also the start of other projects' identifiers names its own project.
+        {"3f9a", "c0de0000-99cc", ""},
+        {"3f9a5d20-88bb", "3f9a5d20-88bb", ""},
+        {"3f9", "", "project not found: 3f9"},
+        {"3f9a0c1e-77aa0", "", "project not found: 3f9a0c1e-77aa0"},
+    };
+    for (const Case& c : cases) {
+        ApplicationHarness harness;
+        signIn(harness);
+        auto& gateway = harness.addGateway<Gateway>();
+        EXPECT_CALL(gateway, listProjects()).WillOnce(Return(listed));
+        if (*c.deleted != '\0') {
+            EXPECT_CALL(gateway, deleteProject(c.deleted));
+        }
+        const auto result = harness.run({"project", "delete", c.operand, "--yes"});
+        EXPECT_EQ(result.failure, c.failure) << c.operand;
+    }
+
+    // Without that name, the start shared by two identifiers is ambiguous.
+    ApplicationHarness ambiguous;
+    signIn(ambiguous);
+    auto twins = listed;
+    twins.value.pop_back();
+    EXPECT_CALL(ambiguous.addGateway<Gateway>(), listProjects()).WillOnce(Return(twins));
+    const auto result = ambiguous.run({"project", "delete", "3f9a", "--yes"});
+    EXPECT_EQ(result.failureKind, "invalid_argument");
+    EXPECT_EQ(result.failure, "project name is ambiguous; use its ID: 3f9a");
+}
+
 TEST(RepositoryCommands, EnableAndTree) {
     ApplicationHarness harness;
     signIn(harness);

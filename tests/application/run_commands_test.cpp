@@ -160,6 +160,51 @@ TEST(RunSelection, UnknownRunFailsBeforeTheOperation) {
     }
 }
 
+TEST(RunSelection, AShortIdNamesTheOnlyRunWhoseIdBeginsWithIt) {
+    const std::string wanted = "b1c6f0e2-4a5b-4c1d-9e8f-0a1b2c3d4e5f";
+    const records::ApiResult<std::vector<records::Execution>> runs = {
+        {execution(wanted, "RUNNING"), execution("b1c6a9d4-0000-4000-8000-000000000001", "FAILED"),
+         execution("7d3e1f00-0000-4000-8000-000000000002", "SUCCESS")},
+        "[]"};
+    // Each verb goes on with the whole identifier of the run it selected.
+    for (const std::string_view verb : {"show", "logs", "reports", "cancel"}) {
+        ApplicationHarness harness;
+        signIn(harness);
+        auto& gateway = harness.addGateway<Gateway>();
+        EXPECT_CALL(gateway, listExecutions()).WillOnce(Return(runs));
+        if (verb == "show") {
+            EXPECT_CALL(gateway, getExecution(wanted))
+                .WillOnce(Return(records::ApiResult<records::Execution>{runs.value[0], "{}"}));
+        } else if (verb == "logs") {
+            EXPECT_CALL(gateway, getExecutionLogs(wanted)).WillOnce(Return(logs(1)));
+        } else if (verb == "reports") {
+            EXPECT_CALL(gateway, getExecutionTestReports(wanted))
+                .WillOnce(Return(records::ApiResult<std::vector<records::TestReport>>{{}, "[]"}));
+        } else {
+            EXPECT_CALL(gateway, stopExecution(wanted));
+        }
+        const auto result = harness.run({"run", verb, "b1c6f"});
+        EXPECT_EQ(result.failure, "") << verb;
+        EXPECT_EQ(result.status, 0) << verb;
+        if (verb == "cancel") {
+            EXPECT_EQ(result.out, "Cancellation requested for run " + wanted + "\n");
+        }
+    }
+
+    // Nothing is stopped when the operand names no single run.
+    for (const auto& [operand, failure] : std::vector<std::pair<std::string_view, std::string>>{
+             {"b1c6", "run name is ambiguous; use its ID: b1c6"},
+             {"7d3", "run not found: 7d3"},
+             {"RUNNING", "run not found: RUNNING"}}) {
+        ApplicationHarness harness;
+        signIn(harness);
+        EXPECT_CALL(harness.addGateway<Gateway>(), listExecutions()).WillOnce(Return(runs));
+        const auto result = harness.run({"run", "cancel", operand});
+        EXPECT_EQ(result.failureKind, "invalid_argument") << operand;
+        EXPECT_EQ(result.failure, failure) << operand;
+    }
+}
+
 TEST(RunShow, PrintsTheRunInEveryMode) {
     struct Case {
         const char* name;
