@@ -190,6 +190,17 @@ std::string manualPage(std::string_view version) {
         ".PP\nAn option that takes a value is followed by it, as the next argument or after "
         "\"=\" or \":\" (\\fB\\-\\-name=\\fIvalue\\fR). Options in square brackets may be "
         "left out; the others are required. Each option may be given once.\n";
+    page += ".PP\n" +
+            escaped(
+                "An operand or option that names a resource takes its identifier, its name or, "
+                "for some kinds, its slug, code or reference name, whole and exact; runs are "
+                "named by identifier only. Where nothing matches exactly, the first characters of "
+                "an identifier, at least four, name the one resource whose identifier begins with "
+                "them (a short id): \"velm run logs b1c6\" shows the logs of the run whose "
+                "identifier starts with b1c6. A start that two identifiers share is ambiguous, as "
+                "a name that two resources share is. Names and slugs are never shortened, nor are "
+                "the identifiers of team members, registry tokens and grants.") +
+            "\n";
     page +=
         ".PP\n.B velm help\n.I topic\nand\n.B \\-\\-help\nprint the usage of one command "
         "or of a group of commands;\n.B velm completion\nprints a completion script for "

@@ -66,6 +66,15 @@ TEST(ManualPage, ShowsUsageInRoffFontsWithoutBreakingAnOption) {
     EXPECT_THAT(page, HasSubstr("\n\\fBvelm completion\\fR \\fIbash|zsh|fish\\fR\n"));
 }
 
+TEST(ManualPage, DescribesShortIdsInTheDescription) {
+    const std::string page = manualPage("1.0");
+    const std::size_t shortIds = page.find("(a short id): \"velm run logs b1c6\" shows");
+    ASSERT_NE(shortIds, std::string::npos);
+    EXPECT_GT(shortIds, page.find(".SH DESCRIPTION\n"));
+    EXPECT_LT(shortIds, page.find(".SH COMMANDS\n"));
+    EXPECT_THAT(page, HasSubstr("the first characters of an identifier, at least four,"));
+}
+
 TEST(ManualPage, DescribesTheGlobalOptionsEnvironmentFilesAndExitStatuses) {
     const std::string page = manualPage("1.0");
     for (const char* expected :
