@@ -70,6 +70,8 @@ int runParsedCommand(const application::ParsedCommand& command) {
         .browserOpener = browserOpener,
         .clock = {},
         .jsonFilterCompiler = velm::infrastructure::jq::compileJqFilter,
+        .waitConsole = nullptr,
+        .wallClock = {},
     });
     return app.run(command, std::cin, std::cout, std::cerr);
 }

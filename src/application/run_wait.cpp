@@ -1,0 +1,288 @@
+#include "application/run_wait.hpp"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+
+#include "application/port/wait_console.hpp"
+#include "application/run_log_follower.hpp"
+
+namespace velmora::velm::application {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+using std::chrono::steady_clock;
+
+constexpr milliseconds kFirstBackoff{1000};
+constexpr milliseconds kLongestBackoff{30000};
+
+/// Thrown from a pause that reached the deadline; untilFinal turns it into its answer.
+struct DeadlinePassed {};
+
+/// "2026-12-01T10:00:00Z", with optional fractions of a second and "Z" or a "+hh:mm" offset, as
+/// a point in time; none for any other text.
+std::optional<std::chrono::system_clock::time_point> parseTimestamp(std::string_view text) {
+    const auto number = [&](std::size_t at, std::size_t length) -> std::optional<int> {
+        int value = 0;
+        if (at + length > text.size()) {
+            return std::nullopt;
+        }
+        const char* first = text.data() + at;
+        const auto [end, error] = std::from_chars(first, first + length, value);
+        return error == std::errc() && end == first + length ? std::optional(value) : std::nullopt;
+    };
+    const auto year = number(0, 4), month = number(5, 2), day = number(8, 2), hour = number(11, 2),
+               minute = number(14, 2), second = number(17, 2);
+    if (!year || !month || !day || !hour || !minute || !second || text[4] != '-' ||
+        text[7] != '-' || (text[10] != 'T' && text[10] != ' ') || text[13] != ':' ||
+        text[16] != ':') {
+        return std::nullopt;
+    }
+    const std::chrono::year_month_day date{std::chrono::year(*year),
+                                           std::chrono::month(static_cast<unsigned>(*month)),
+                                           std::chrono::day(static_cast<unsigned>(*day))};
+    if (!date.ok()) {
+        return std::nullopt;
+    }
+    std::size_t at = 19;
+    if (at < text.size() && text[at] == '.') {
+        for (++at; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+        }
+    }
+    seconds offset{0};
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+        const auto hours = number(at + 1, 2), minutes = number(at + 4, 2);
+        if (!hours || !minutes) {
+            return std::nullopt;
+        }
+        offset = seconds((*hours * 60 + *minutes) * 60) * (text[at] == '-' ? -1 : 1);
+    } else if (at < text.size() && text[at] != 'Z') {
+        return std::nullopt;
+    }
+    return std::chrono::sys_days(date) + std::chrono::hours(*hour) + std::chrono::minutes(*minute) +
+           seconds(*second) - offset;
+}
+
+/// "45s", "3m05s", "1h02m03s".
+std::string elapsedText(steady_clock::duration elapsed) {
+    const auto total =
+        std::max<std::int64_t>(0, std::chrono::duration_cast<seconds>(elapsed).count());
+    const auto twoDigits = [](std::int64_t value) {
+        return (value < 10 ? "0" : "") + std::to_string(value);
+    };
+    if (total < 60) {
+        return std::to_string(total) + "s";
+    }
+    if (total < 3600) {
+        return std::to_string(total / 60) + "m" + twoDigits(total % 60) + "s";
+    }
+    return std::to_string(total / 3600) + "h" + twoDigits(total / 60 % 60) + "m" +
+           twoDigits(total % 60) + "s";
+}
+
+/// A spinner that turns once a second, what the run is and how long it has taken, and how long
+/// the service has not answered during an outage.
+std::string runLineText(const std::string& label, steady_clock::duration elapsed,
+                        std::optional<steady_clock::duration> outage,
+                        steady_clock::time_point now) {
+    static constexpr std::array<char, 4> kSpinner = {'|', '/', '-', '\\'};
+    const auto ticks = std::chrono::duration_cast<seconds>(now.time_since_epoch()).count();
+    std::string text(1, kSpinner[static_cast<std::size_t>(ticks % 4)]);
+    text += ' ' + label + ' ' + elapsedText(elapsed);
+    if (outage) {
+        text += " (no answer for " + elapsedText(*outage) + ")";
+    }
+    return text;
+}
+
+std::chrono::system_clock::time_point wallTime(const ApplicationDependencies& dependencies) {
+    return dependencies.wallClock ? dependencies.wallClock() : std::chrono::system_clock::now();
+}
+
+std::string wholeSeconds(steady_clock::duration duration) {
+    return std::to_string(std::chrono::duration_cast<seconds>(duration).count()) + " s";
+}
+
+}  // namespace
+
+RunWait::RunWait(const CommandContext& context, const records::Execution& run)
+    : context_(context),
+      console_(context.dependencies.waitConsole.get()),
+      limits_(runWaitLimits(context.command)),
+      run_(run),
+      started_(context.now()),
+      backoff_(kFirstBackoff),
+      jitter_(std::random_device{}()) {
+    if (console_ != nullptr) {
+        console_->interruptWith("velm: stopped following run " + run_.id +
+                                "; it goes on (velm run cancel " + run_.id + " stops it)");
+        lineShown_ = !context_.writer.isJson() && console_->canShowLine();
+    }
+    seen(run);
+}
+
+RunWait::~RunWait() {
+    stop();
+}
+
+void RunWait::stop() {
+    if (stopped_) {
+        return;
+    }
+    stopped_ = true;
+    if (console_ != nullptr) {
+        if (lineShown_) {
+            console_->clearLine();
+        }
+        console_->restoreInterrupt();
+    }
+}
+
+void RunWait::seen(const records::Execution& run) {
+    run_ = run;
+    // The run's own start, taken over to the steady clock once; a start in the future (the
+    // two clocks disagree) or none counts from the first look instead.
+    if (!runStarted_) {
+        if (const auto start = parseTimestamp(run.startedAt)) {
+            const auto sinceStart = wallTime(context_.dependencies) - *start;
+            if (sinceStart >= std::chrono::system_clock::duration::zero()) {
+                runStarted_ =
+                    context_.now() - std::chrono::duration_cast<steady_clock::duration>(sinceStart);
+            }
+        }
+    }
+    showLine();
+}
+
+void RunWait::showLine() {
+    if (!lineShown_ || stopped_) {
+        return;
+    }
+    // The console draws the line on a thread of its own, so the text is made from a copy of
+    // what the line shows, never from this object's members.
+    std::string label = run_.pipelineName.empty() ? run_.pipelineId : run_.pipelineName;
+    if (run_.executionNumber) {
+        label += " #" + std::to_string(*run_.executionNumber);
+    }
+    label += ' ' + run_.status;
+    console_->showLine([label = std::move(label), since = runStarted_.value_or(started_),
+                        outage = outageStarted_](steady_clock::time_point now) {
+        return runLineText(label, now - since, outage ? std::optional(now - *outage) : std::nullopt,
+                           now);
+    });
+}
+
+void RunWait::print(const std::function<void()>& write) const {
+    if (console_ != nullptr && !stopped_) {
+        console_->writeAbove(write);
+    } else {
+        write();
+    }
+}
+
+void RunWait::pause(milliseconds wait) {
+    if (limits_.deadline) {
+        const auto left = started_ + *limits_.deadline - context_.now();
+        if (left <= steady_clock::duration::zero()) {
+            throw DeadlinePassed{};
+        }
+        wait = std::min(wait, std::chrono::ceil<milliseconds>(left));
+    }
+    context_.dependencies.sleeper(wait.count());
+}
+
+bool RunWait::nextLook() {
+    try {
+        pause(milliseconds(kRunPollIntervalMilliseconds));
+        return true;
+    } catch (const DeadlinePassed&) {
+        return false;
+    }
+}
+
+bool RunWait::untilFinal(const std::function<bool()>& look) {
+    try {
+        while (!look()) {
+            if (!nextLook()) {
+                return false;
+            }
+        }
+        return true;
+    } catch (const DeadlinePassed&) {
+        return false;
+    }
+}
+
+void RunWait::answered() {
+    if (outageStarted_) {
+        outageStarted_.reset();
+        showLine();
+    }
+    backoff_ = kFirstBackoff;
+}
+
+void RunWait::giveUp(const ApiError& failure) const {
+    throw ApiError(std::string(failure.what()) + " (gave up following after " +
+                       wholeSeconds(context_.now() - *outageStarted_) + " without an answer)",
+                   failure.httpStatus(), failure.responseBody());
+}
+
+void RunWait::rideOut(const ApiError& failure) {
+    if (!failure.withoutAnswer() || limits_.outage == seconds::zero()) {
+        throw;
+    }
+    const auto now = context_.now();
+    if (!outageStarted_) {
+        outageStarted_ = now;
+        showLine();
+    }
+    const auto left = *outageStarted_ + limits_.outage - now;
+    if (left <= steady_clock::duration::zero()) {
+        giveUp(failure);
+    }
+    // Half the backoff plus a random part of the other half, so that many followers cut off by
+    // one outage do not all come back in the same instant.
+    const milliseconds half = backoff_ / 2;
+    std::uniform_int_distribution<std::int64_t> share(0, half.count());
+    const milliseconds wait =
+        std::min(half + milliseconds(share(jitter_)), std::chrono::ceil<milliseconds>(left));
+    backoff_ = std::min(backoff_ * 2, kLongestBackoff);
+    if (limits_.traceRetries) {
+        print([&] {
+            context_.streams.err << "velm debug: no answer while following run " << run_.id << " ("
+                                 << failure.what() << "); trying again in " << wait.count()
+                                 << " ms, " << wholeSeconds(now - *outageStarted_)
+                                 << " into the outage, giving up after "
+                                 << wholeSeconds(limits_.outage) << "\n";
+        });
+    }
+    pause(wait);
+}
+
+int RunWait::outcome() const {
+    const std::string& status = run_.status;
+    if (status == "FAILED") {
+        std::string line = "velm: run " + run_.id + " FAILED";
+        if (!run_.errorMessage.empty()) {
+            line += ": " + run_.errorMessage;
+        }
+        context_.streams.err << line << " (velm run reports " << run_.id
+                             << " shows its test reports)\n";
+        return kRunFailedExitStatus;
+    }
+    if (status == "CANCELLED" || status == "CANCELED" || status == "STOPPED") {
+        return kRunCancelledExitStatus;
+    }
+    return 0;
+}
+
+int RunWait::timedOut() const {
+    context_.streams.err << "velm: run " << run_.id << " is still "
+                         << (run_.status.empty() ? "going" : run_.status) << " after "
+                         << durationText(*limits_.deadline) << "; it goes on (velm run cancel "
+                         << run_.id << " stops it)\n";
+    return kWaitTimedOutExitStatus;
+}
+
+}  // namespace velmora::velm::application
