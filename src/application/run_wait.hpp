@@ -18,8 +18,6 @@ namespace velmora::velm::application {
 inline constexpr int kRunFailedExitStatus = 7;
 inline constexpr int kRunCancelledExitStatus = 8;
 inline constexpr int kWaitTimedOutExitStatus = 9;
-/// As a shell reports a program ended by SIGINT.
-inline constexpr int kInterruptedExitStatus = 130;
 
 /// How long a follower waits between two looks at a running run.
 inline constexpr std::int64_t kRunPollIntervalMilliseconds = 2000;

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -421,6 +423,81 @@ TEST(RunWaitOutage, AStartWithoutAnswerIsNeverSentAgain) {
     const auto result = harness.run({"pipeline", "run", "build", "--follow", "--exit-status"});
     EXPECT_EQ(result.failureKind, "api");
     EXPECT_TRUE(harness.sleeps.empty());
+}
+
+/// Records what a wait asks of the console, with the line's text as it reads when shown (the
+/// fake clock stands still meanwhile) and the output stream's length at each step.
+class RecordingWaitConsole : public port::WaitConsole {
+  public:
+    explicit RecordingWaitConsole(ApplicationHarness& harness, bool terminal = true)
+        : harness_(harness), terminal_(terminal) {}
+
+    bool canShowLine() override { return terminal_; }
+    void showLine(LineText text) override { events.push_back("line " + text(harness_.clock)); }
+    void clearLine() override { events.push_back("clear"); }
+    void writeAbove(const std::function<void()>& write) override {
+        events.push_back("above");
+        write();
+    }
+    void interruptWith(std::string notice) override { events.push_back("interrupt " + notice); }
+    void restoreInterrupt() override { events.push_back("restore"); }
+
+    std::vector<std::string> events;
+
+  private:
+    ApplicationHarness& harness_;
+    bool terminal_;
+};
+
+TEST(RunWaitConsole, TheLineFollowsTheRunAndPrintsGoAboveIt) {
+    ApplicationHarness harness;
+    signIn(harness);
+    // 65 s after the run's start (1970-01-01T00:00:00Z on the wall clock).
+    harness.wallClock += std::chrono::seconds(65);
+    harness.clock += std::chrono::seconds(65);
+    auto console = std::make_shared<RecordingWaitConsole>(harness);
+    harness.waitConsole = console;
+    auto& gateway = harness.addGateway<Gateway>();
+    EXPECT_CALL(gateway, listExecutions()).WillOnce(Return(recentRuns()));
+    EXPECT_CALL(gateway, getExecution("ex-2"))
+        .WillOnce(Throw(noAnswer()))
+        .WillOnce(Return(runReply("RUNNING")))
+        .WillOnce(Return(runReply("SUCCESS")));
+    EXPECT_CALL(gateway, getExecutionLogs("ex-2")).WillRepeatedly(Return(logs(1)));
+    const auto result = harness.run({"run", "logs", "ex-2", "--follow"});
+    EXPECT_EQ(result.status, 0);
+    ASSERT_GE(console->events.size(), 4U);
+    EXPECT_EQ(console->events[0],
+              "interrupt velm: stopped following run ex-2; it goes on (velm run cancel ex-2 "
+              "stops it)");
+    // The spinner shows the second: 65 s is its second position.
+    EXPECT_EQ(console->events[1], "line / build #3 RUNNING 1m05s");
+    // An outage shows how long it has lasted.
+    EXPECT_EQ(console->events[2], "line / build #3 RUNNING 1m05s (no answer for 0s)");
+    EXPECT_EQ(std::vector(console->events.end() - 2, console->events.end()),
+              (std::vector<std::string>{"clear", "restore"}));
+    EXPECT_NE(std::find(console->events.begin(), console->events.end(), "above"),
+              console->events.end());
+    EXPECT_EQ(result.out, "10:00 [step] line 1\n");
+}
+
+TEST(RunWaitConsole, NoLineInJsonModeOrWithoutATerminalButCtrlCIsHandled) {
+    for (const bool terminal : {true, false}) {
+        ApplicationHarness harness;
+        signIn(harness);
+        auto console = std::make_shared<RecordingWaitConsole>(harness, terminal);
+        harness.waitConsole = console;
+        expectWait(harness.addGateway<Gateway>(), waitingCommands[0], {runReply("SUCCESS")});
+        const auto result = harness.run(
+            terminal ? std::vector<std::string_view>{"run", "wait", "ex-2", "--output", "json"}
+                     : std::vector<std::string_view>{"run", "wait", "ex-2"});
+        EXPECT_EQ(result.status, 0);
+        for (const std::string& event : console->events) {
+            EXPECT_FALSE(event.starts_with("line") || event == "clear") << event;
+        }
+        EXPECT_TRUE(console->events.front().starts_with("interrupt "));
+        EXPECT_EQ(console->events.back(), "restore");
+    }
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 
 namespace velmora::velm::application::port {
 
+/// The exit status after Ctrl-C ended a wait, as a shell reports a program that SIGINT ended.
+inline constexpr int kInterruptedExitStatus = 130;
+
 /// The console while a command waits for something that takes long: a line at the bottom of
 /// the terminal that shows how the wait goes, and what Ctrl-C does meanwhile.
 class WaitConsole {
@@ -25,7 +28,7 @@ class WaitConsole {
     /// and draws it again after, so that what `write` wrote scrolls up as it stands.
     virtual void writeAbove(const std::function<void()>& write) = 0;
     /// Until `restoreInterrupt`, Ctrl-C erases the line, writes `notice` and a line feed to the
-    /// error stream and ends the program with status 130.
+    /// error stream and ends the program with kInterruptedExitStatus.
     virtual void interruptWith(std::string notice) = 0;
     virtual void restoreInterrupt() = 0;
 };
