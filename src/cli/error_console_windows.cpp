@@ -1,6 +1,4 @@
-#include "cli/error_console.hpp"
-
-#include <windows.h>
+#include "cli/error_console_windows.hpp"
 
 #include <mutex>
 #include <utility>
@@ -15,9 +13,12 @@ namespace {
 HANDLE gConsole = nullptr;
 DWORD gSavedMode = 0;
 bool gModeChanged = false;
+ConsoleModeCalls gModeCalls;
 
 std::mutex gHandlerMutex;
 std::function<void()> gHandler;
+
+}  // namespace
 
 // The system calls this on a thread of its own for each console event.
 BOOL WINAPI onConsoleControl(DWORD event) {
@@ -35,31 +36,32 @@ BOOL WINAPI onConsoleControl(DWORD event) {
     return TRUE;
 }
 
-}  // namespace
-
-LineRedraw prepareErrorConsole() {
-    const HANDLE console = ::GetStdHandle(STD_ERROR_HANDLE);
+LineRedraw prepareErrorConsole(HANDLE console, const ConsoleModeCalls& calls) {
     DWORD mode = 0;
-    if (console == nullptr || console == INVALID_HANDLE_VALUE ||
-        !::GetConsoleMode(console, &mode)) {
+    if (console == nullptr || console == INVALID_HANDLE_VALUE || !calls.getMode(console, &mode)) {
         return LineRedraw::None;
     }
     if ((mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0) {
         return LineRedraw::Escapes;
     }
     // Consoles before Windows 10 refuse the mode; they still move to the start of a line.
-    if (!::SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING)) {
+    if (!calls.setMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING)) {
         return LineRedraw::CarriageReturn;
     }
     gConsole = console;
     gSavedMode = mode;
     gModeChanged = true;
+    gModeCalls = calls;
     return LineRedraw::Escapes;
+}
+
+LineRedraw prepareErrorConsole() {
+    return prepareErrorConsole(::GetStdHandle(STD_ERROR_HANDLE), ConsoleModeCalls{});
 }
 
 void restoreErrorConsole() {
     if (gModeChanged) {
-        ::SetConsoleMode(gConsole, gSavedMode);
+        gModeCalls.setMode(gConsole, gSavedMode);
         gModeChanged = false;
     }
 }

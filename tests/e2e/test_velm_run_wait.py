@@ -269,6 +269,7 @@ class TerminalTest(RunWaitCase):
         self.assertEqual(self.stored_run("ex-int")["status"], "RUNNING")
 
 
+@skip_on_windows("a POSIX signal; the console's Ctrl-C handler has unit tests")
 class InterruptTest(RunWaitCase):
     def test_sigint_under_a_pipe(self):
         self.seed_run("ex-sig", status="RUNNING")
