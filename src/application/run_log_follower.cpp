@@ -1,6 +1,5 @@
 #include "application/run_log_follower.hpp"
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <optional>
@@ -34,10 +33,11 @@ bool followExecutionLogs(port::RunGateway& gateway, RunWait& wait, const std::st
             wait.fetch([&] { return gateway.getExecution(runId); }).value;
         wait.seen(run);
         logs = wait.fetch([&] { return gateway.getExecutionLogs(runId); });
-        if (!writer.isJson()) {
+        // A shorter list than a pass before saw prints nothing, so no entry comes twice.
+        if (!writer.isJson() && logs.value.size() > printed) {
             wait.print(
                 [&] { output::renderLogEntries(writer, logs.value, logs.rawJson, printed); });
-            printed = std::max(printed, logs.value.size());
+            printed = logs.value.size();
         }
         return isFinalRunStatus(run.status);
     });

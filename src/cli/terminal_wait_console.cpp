@@ -121,7 +121,11 @@ void TerminalWaitConsole::draw(const Lock&) {
     if (!text_ || !redraw_ || *redraw_ == platform::LineRedraw::None) {
         return;
     }
-    const std::string line = fitted(text_(std::chrono::steady_clock::now()), calls_.columns());
+    std::string line = fitted(text_(std::chrono::steady_clock::now()), calls_.columns());
+    // The same text again (a new status within the same second) changes nothing on the screen.
+    if (drawn_ > 0 && line == shown_) {
+        return;
+    }
     const std::size_t width = characterCount(line);
     if (*redraw_ == platform::LineRedraw::Escapes) {
         err_ << '\r' << line << "\x1b[K";
@@ -130,6 +134,7 @@ void TerminalWaitConsole::draw(const Lock&) {
     }
     err_.flush();
     drawn_ = width;
+    shown_ = std::move(line);
 }
 
 void TerminalWaitConsole::erase(const Lock&) {

@@ -62,6 +62,7 @@ class TerminalWaitConsole final : public application::port::WaitConsole {
     LineText text_;
     /// Characters of the line on the screen now; 0 when none is drawn.
     std::size_t drawn_ = 0;
+    std::string shown_;
     std::thread ticker_;
     bool stopTicking_ = false;
     std::string notice_;
