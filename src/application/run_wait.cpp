@@ -166,11 +166,18 @@ void RunWait::showLine() {
         label += " #" + std::to_string(*run_.executionNumber);
     }
     label += ' ' + run_.status;
-    console_->showLine([label = std::move(label), since = runStarted_.value_or(started_),
-                        outage = outageStarted_](steady_clock::time_point now) {
-        return runLineText(label, now - since, outage ? std::optional(now - *outage) : std::nullopt,
-                           now);
-    });
+    const auto since = runStarted_.value_or(started_);
+    // A look that changed nothing the line shows leaves it to the console's own redraws.
+    if (shownLine_ && shownLine_->label == label && shownLine_->since == since &&
+        shownLine_->outage == outageStarted_) {
+        return;
+    }
+    shownLine_ = ShownLine{label, since, outageStarted_};
+    console_->showLine(
+        [label = std::move(label), since, outage = outageStarted_](steady_clock::time_point now) {
+            return runLineText(label, now - since,
+                               outage ? std::optional(now - *outage) : std::nullopt, now);
+        });
 }
 
 void RunWait::print(const std::function<void()>& write) const {

@@ -89,6 +89,13 @@ class RunWait {
     std::optional<std::chrono::steady_clock::time_point> outageStarted_;
     std::chrono::milliseconds backoff_;
     std::minstd_rand jitter_;
+    /// What the live line was last given to show.
+    struct ShownLine {
+        std::string label;
+        std::chrono::steady_clock::time_point since;
+        std::optional<std::chrono::steady_clock::time_point> outage;
+    };
+    std::optional<ShownLine> shownLine_;
     bool lineShown_ = false;
     bool stopped_ = false;
 };

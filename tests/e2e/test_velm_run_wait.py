@@ -84,6 +84,33 @@ class RunWaitCase(VelmTestCase):
     def stored_run(self, run_id):
         return next(r for r in self.emulator.stored("executions") if r["id"] == run_id)
 
+    def await_first_look(self, run_id, timeout=30):
+        """Once velm has looked at the run itself (it starts slowly under wine), so that what
+        follows hits the wait and not the listing before it."""
+        path = "/api/executions/" + run_id
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if any(r["path"] == path for r in self.emulator.requests()):
+                return
+            time.sleep(0.1)
+        self.fail("velm never looked at run " + run_id)
+
+    def outage(self, seconds):
+        """The emulator away for `seconds`; the test's cleanup waits until it is back."""
+        self.emulator.control("POST", "/outage", {"seconds": seconds})
+        self.addCleanup(self.await_emulator, seconds + 30)
+
+    def await_emulator(self, timeout):
+        deadline = time.monotonic() + timeout
+        while True:
+            time.sleep(0.2)
+            try:
+                self.emulator.stats()
+                return
+            except OSError:
+                if time.monotonic() > deadline:
+                    raise
+
 
 class ExitStatusTest(RunWaitCase):
     def test_the_runs_end_is_the_exit_status(self):
@@ -158,8 +185,9 @@ class OutageTest(RunWaitCase):
         follow = self.spawn("run", "logs", "ex-out", "--follow", "--exit-status",
                             env={"VELM_DEBUG": "1"}, stdout=subprocess.PIPE,
                             stderr=subprocess.PIPE)
-        time.sleep(2.5)
-        self.emulator.control("POST", "/outage", {"seconds": 4})
+        self.await_first_look("ex-out")
+        time.sleep(2)
+        self.outage(4)
         out, err = follow.communicate(timeout=60)
         self.assertEqual(follow.returncode, 0, err)
         # Each entry once, in order, none left out.
@@ -174,19 +202,18 @@ class OutageTest(RunWaitCase):
         self.seed_run("ex-cut", status="RUNNING")
         follow = self.spawn("run", "wait", "ex-cut", env={"VELM_FOLLOW_OUTAGE": "3"},
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        time.sleep(1)
-        self.emulator.control("POST", "/outage", {"seconds": 8})
+        self.await_first_look("ex-cut")
+        self.outage(8)
         out, err = follow.communicate(timeout=60)
         self.assertEqual(follow.returncode, 1, err)
         self.assertRegex(err.decode(), r"^velm: .+ \(gave up following after 3 s without an "
                                        r"answer\)\n$")
-        time.sleep(8)  # the listener back before the next test
 
     def test_a_404_in_the_middle_ends_at_once(self):
         self.seed_run("ex-gone", status="RUNNING")
         follow = self.spawn("run", "wait", "ex-gone", stdout=subprocess.PIPE,
                             stderr=subprocess.PIPE)
-        time.sleep(1)
+        self.await_first_look("ex-gone")
         self.emulator.add_fault(path="/api/executions/ex-gone", status=404,
                                 body={"message": "run not found"})
         out, err = follow.communicate(timeout=30)
@@ -198,16 +225,16 @@ class OutageTest(RunWaitCase):
 class TerminalTest(RunWaitCase):
     def run_on_terminal(self, args, interrupt_after=None, env=None):
         """velm with stdout and stderr on a pseudo-terminal: its exit status and every chunk
-        read from the terminal with the time it arrived."""
+        read from the terminal with the time it arrived. With `interrupt_after`, SIGINT that
+        many seconds after velm first wrote something (it is waiting by then)."""
         master, slave = os.openpty()
         process = self.spawn(*args, env=dict({"TERM": "xterm"}, **(env or {})), stdin=slave,
                              stdout=slave, stderr=slave)
         os.close(slave)
-        chunks, began = [], time.monotonic()
-        interrupted = False
+        chunks, interrupted = [], False
         while True:
-            if interrupt_after is not None and not interrupted and \
-                    time.monotonic() - began > interrupt_after:
+            if interrupt_after is not None and not interrupted and chunks and \
+                    time.monotonic() - chunks[0][0] > interrupt_after:
                 process.send_signal(signal.SIGINT)
                 interrupted = True
             ready, _, _ = select.select([master], [], [], 0.1)
@@ -259,7 +286,7 @@ class TerminalTest(RunWaitCase):
 
     def test_ctrl_c_stops_following_and_leaves_the_run_going(self):
         self.seed_run("ex-int", status="RUNNING")
-        status, chunks = self.run_on_terminal(["run", "wait", "ex-int"], interrupt_after=2.5)
+        status, chunks = self.run_on_terminal(["run", "wait", "ex-int"], interrupt_after=1.5)
         self.assertEqual(status, 130)
         screen = screen_of(b"".join(data for _, data in chunks).replace(b"\r\n", b"\n"))
         self.assertEqual([line for line in screen if line],
@@ -275,7 +302,8 @@ class InterruptTest(RunWaitCase):
         self.seed_run("ex-sig", status="RUNNING")
         follow = self.spawn("run", "logs", "ex-sig", "--follow", stdout=subprocess.PIPE,
                             stderr=subprocess.PIPE)
-        time.sleep(2)
+        self.await_first_look("ex-sig")
+        time.sleep(0.5)
         follow.send_signal(signal.SIGINT)
         out, err = follow.communicate(timeout=10)
         self.assertEqual(follow.returncode, 130)
