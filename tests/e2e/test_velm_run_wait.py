@@ -11,6 +11,7 @@ import time
 import unittest
 
 from harness import VelmTestCase, skip_on_windows, velm_command
+from tinyproxy import TinyProxy
 
 NOTICE_CANCEL = "; it goes on (velm run cancel %s stops it)\n"
 
@@ -197,6 +198,38 @@ class OutageTest(RunWaitCase):
         retries = [line for line in err.decode().splitlines()
                    if line.startswith("velm debug: no answer while following run ex-out")]
         self.assertGreaterEqual(len(retries), 2, err.decode())
+
+    def test_a_proxy_in_front_of_the_service_while_it_is_away(self):
+        if not TinyProxy.available():
+            self.skipTest("tinyproxy is not installed")
+        proxy = TinyProxy().start()
+        self.addCleanup(proxy.stop)
+        self.timeline_run("ex-proxy", 8)
+        follow = self.spawn("run", "logs", "ex-proxy", "--follow",
+                            env={"VELM_DEBUG": "1", "https_proxy": proxy.url()},
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.await_first_look("ex-proxy")
+        time.sleep(1)
+        self.outage(4)
+        out, err = follow.communicate(timeout=60)
+        self.assertEqual(follow.returncode, 0, err)
+        messages = [line.split("] ", 1)[1] for line in out.decode().splitlines()]
+        self.assertEqual(messages, [e["message"] for e in self.stored_run("ex-proxy")["_logs"]])
+        retries = [line for line in err.decode().splitlines()
+                   if line.startswith("velm debug: no answer while following run ex-proxy")]
+        # A tunnel the proxy could not open is a failed exchange, however the proxy says it.
+        self.assertTrue(retries, err.decode())
+        self.assertIn("CONNECT", proxy.log())
+
+    def test_gateway_answers_in_place_of_the_service_are_ridden_out(self):
+        self.seed_run("ex-502", _statusSequence=["RUNNING", "SUCCESS"])
+        for status in (502, 504):
+            self.emulator.add_fault(path="/api/executions/ex-502", status=status, count=2,
+                                    body="<html>bad gateway</html>")
+        waited = self.run_velm("run", "wait", "ex-502")
+        self.assertEqual(waited.status, 0, waited)
+        looks = [r for r in self.emulator.requests() if r["path"] == "/api/executions/ex-502"]
+        self.assertEqual([r["faulted"] for r in looks], [True] * 4 + [False] * 2)
 
     def test_an_outage_longer_than_the_limit_fails_with_its_cause(self):
         self.seed_run("ex-cut", status="RUNNING")
