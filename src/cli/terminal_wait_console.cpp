@@ -55,6 +55,8 @@ TerminalWaitConsole::~TerminalWaitConsole() {
 }
 
 bool TerminalWaitConsole::canShowLine() {
+    // Ctrl-C may already be watched, and its handler reads what is decided here.
+    const Lock lock(mutex_);
     if (!redraw_) {
         const char* term = std::getenv("TERM");
         redraw_ = term != nullptr && std::string_view(term) == "dumb" ? platform::LineRedraw::None
@@ -171,7 +173,8 @@ void TerminalWaitConsole::interrupted() {
     }
     err_ << notice_ << '\n';
     err_.flush();
-    if (redraw_) {
+    // Without the lock the console mode may be changing under us; the process ends either way.
+    if (quiet && redraw_) {
         calls_.restore();
     }
     calls_.exit(application::port::kInterruptedExitStatus);
