@@ -165,8 +165,13 @@ void TerminalWaitConsole::tick() {
 }
 
 void TerminalWaitConsole::interrupted() {
+    // Tried again and again rather than a timed lock, which ThreadSanitizer cannot follow.
     Lock lock(mutex_, std::defer_lock);
-    const bool quiet = lock.try_lock_for(kLongestWaitForWriter);
+    const auto giveUp = std::chrono::steady_clock::now() + kLongestWaitForWriter;
+    while (!lock.try_lock() && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const bool quiet = lock.owns_lock();
     if (quiet) {
         erase(lock);
         out_.flush();

@@ -45,7 +45,7 @@ class TerminalWaitConsole final : public application::port::WaitConsole {
     void restoreInterrupt() override;
 
   private:
-    using Lock = std::unique_lock<std::timed_mutex>;
+    using Lock = std::unique_lock<std::mutex>;
 
     void draw(const Lock&);
     void erase(const Lock&);
@@ -57,8 +57,8 @@ class TerminalWaitConsole final : public application::port::WaitConsole {
     ErrorConsoleCalls calls_;
     std::optional<platform::LineRedraw> redraw_;
 
-    std::timed_mutex mutex_;
-    std::condition_variable_any wake_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
     LineText text_;
     /// Characters of the line on the screen now; 0 when none is drawn.
     std::size_t drawn_ = 0;
