@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 
 #include "application/port/wait_console.hpp"
 #include "application/run_log_follower.hpp"
+#include "application/time_text.hpp"
 
 namespace velmora::velm::application {
 namespace {
@@ -19,67 +19,6 @@ constexpr milliseconds kLongestBackoff{30000};
 
 /// Thrown from a pause that reached the deadline; untilFinal turns it into its answer.
 struct DeadlinePassed {};
-
-/// "2026-12-01T10:00:00Z", with optional fractions of a second and "Z" or a "+hh:mm" offset, as
-/// a point in time; none for any other text.
-std::optional<std::chrono::system_clock::time_point> parseTimestamp(std::string_view text) {
-    const auto number = [&](std::size_t at, std::size_t length) -> std::optional<int> {
-        int value = 0;
-        if (at + length > text.size()) {
-            return std::nullopt;
-        }
-        const char* first = text.data() + at;
-        const auto [end, error] = std::from_chars(first, first + length, value);
-        return error == std::errc() && end == first + length ? std::optional(value) : std::nullopt;
-    };
-    const auto year = number(0, 4), month = number(5, 2), day = number(8, 2), hour = number(11, 2),
-               minute = number(14, 2), second = number(17, 2);
-    if (!year || !month || !day || !hour || !minute || !second || text[4] != '-' ||
-        text[7] != '-' || (text[10] != 'T' && text[10] != ' ') || text[13] != ':' ||
-        text[16] != ':') {
-        return std::nullopt;
-    }
-    const std::chrono::year_month_day date{std::chrono::year(*year),
-                                           std::chrono::month(static_cast<unsigned>(*month)),
-                                           std::chrono::day(static_cast<unsigned>(*day))};
-    if (!date.ok()) {
-        return std::nullopt;
-    }
-    std::size_t at = 19;
-    if (at < text.size() && text[at] == '.') {
-        for (++at; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
-        }
-    }
-    seconds offset{0};
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
-        const auto hours = number(at + 1, 2), minutes = number(at + 4, 2);
-        if (!hours || !minutes) {
-            return std::nullopt;
-        }
-        offset = seconds((*hours * 60 + *minutes) * 60) * (text[at] == '-' ? -1 : 1);
-    } else if (at < text.size() && text[at] != 'Z') {
-        return std::nullopt;
-    }
-    return std::chrono::sys_days(date) + std::chrono::hours(*hour) + std::chrono::minutes(*minute) +
-           seconds(*second) - offset;
-}
-
-/// "45s", "3m05s", "1h02m03s".
-std::string elapsedText(steady_clock::duration elapsed) {
-    const auto total =
-        std::max<std::int64_t>(0, std::chrono::duration_cast<seconds>(elapsed).count());
-    const auto twoDigits = [](std::int64_t value) {
-        return (value < 10 ? "0" : "") + std::to_string(value);
-    };
-    if (total < 60) {
-        return std::to_string(total) + "s";
-    }
-    if (total < 3600) {
-        return std::to_string(total / 60) + "m" + twoDigits(total % 60) + "s";
-    }
-    return std::to_string(total / 3600) + "h" + twoDigits(total / 60 % 60) + "m" +
-           twoDigits(total % 60) + "s";
-}
 
 /// A spinner that turns once a second, what the run is and how long it has taken, and how long
 /// the service has not answered during an outage.
