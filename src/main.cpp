@@ -21,6 +21,7 @@
 #include "cli/password_reader.hpp"
 #include "cli/program_entry.hpp"
 #include "cli/sleeper.hpp"
+#include "cli/terminal_wait_console.hpp"
 #include "infrastructure/config/file_credential_store.hpp"
 #include "infrastructure/config/file_profile_repository.hpp"
 #include "infrastructure/config/replacing_file_writer.hpp"
@@ -44,14 +45,17 @@ int runParsedCommand(const application::ParsedCommand& command) {
         return cli::runBuiltinCommand(command, std::cout, VELM_VERSION);
     }
     // Built in this order and destroyed in reverse: the stores, the service over them, the
-    // shared browser opener, then the application holding them. The keyring loads nothing until
-    // a token is kept there.
+    // shared browser opener and wait console, then the application holding them. The keyring loads
+    // nothing until a token is kept there.
     velm::infrastructure::config::FileProfileRepository profiles;
     velm::infrastructure::config::FileCredentialStore credentials;
     velm::infrastructure::keyring::PlatformKeyring keyring;
     velm::application::ProfileService profileService(profiles, credentials, keyring);
     velm::infrastructure::config::ReplacingFileWriter fileWriter;
     auto browserOpener = std::make_shared<velm::platform::PlatformBrowserOpener>();
+    // Owns the live line of a wait and Ctrl-C meanwhile; it touches the console only once a
+    // command starts waiting.
+    auto waitConsole = std::make_shared<cli::TerminalWaitConsole>(std::cout, std::cerr);
 
     application::CliApplication app(application::ApplicationDependencies{
         .transportFactory = [](const velm::config::ClientConfig& config, std::ostream& diagnostics)
@@ -70,6 +74,8 @@ int runParsedCommand(const application::ParsedCommand& command) {
         .browserOpener = browserOpener,
         .clock = {},
         .jsonFilterCompiler = velm::infrastructure::jq::compileJqFilter,
+        .waitConsole = waitConsole,
+        .wallClock = {},
     });
     return app.run(command, std::cin, std::cout, std::cerr);
 }

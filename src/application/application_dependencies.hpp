@@ -13,6 +13,7 @@
 #include "application/port/http_transport.hpp"
 #include "application/port/json_filter.hpp"
 #include "application/port/velmora_gateway.hpp"
+#include "application/port/wait_console.hpp"
 #include "application/profile_service.hpp"
 #include "config/client_config.hpp"
 
@@ -26,6 +27,7 @@ using GatewayFactory = std::function<std::unique_ptr<port::VelmoraGateway>(
 using PasswordReader = std::function<std::string(std::string_view prompt)>;
 using Sleeper = std::function<void(std::int64_t milliseconds)>;
 using MonotonicClock = std::function<std::chrono::steady_clock::time_point()>;
+using WallClock = std::function<std::chrono::system_clock::time_point()>;
 
 /// Everything the application needs from outside its layer; the entry point fills it with the
 /// real adapters and tests with fakes.
@@ -43,6 +45,12 @@ struct ApplicationDependencies {
     MonotonicClock clock;
     /// Compiles --jq expressions; only a command given --jq needs it.
     port::JsonFilterCompiler jsonFilterCompiler;
+    /// The console while a command waits for a run; absent means no live line and Ctrl-C as
+    /// the platform has it.
+    std::shared_ptr<port::WaitConsole> waitConsole;
+    /// Today's date and time, to tell how long a run has been going; the system clock when
+    /// left empty.
+    WallClock wallClock;
 };
 
 /// A new gateway from the factory, never null (an empty result is an internal error).

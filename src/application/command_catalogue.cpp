@@ -20,6 +20,7 @@
 #include "application/registry_commands.hpp"
 #include "application/role_commands.hpp"
 #include "application/run_commands.hpp"
+#include "application/run_wait_options.hpp"
 #include "application/status_command.hpp"
 #include "application/team_commands.hpp"
 #include "application/update_command.hpp"
@@ -29,6 +30,20 @@ namespace velmora::velm::application {
 namespace {
 
 using Words = std::span<const std::string_view>;
+
+// The commands that wait for a run tell how the run ended by their exit status.
+constexpr std::array<std::string_view, 4> followNotes = {
+    "With --follow, waits until the run ends. --wait-timeout (90s, 30m, 2h or seconds, up to",
+    "24h) stops waiting sooner: exit status 9, and the run goes on. --exit-status exits 7 when",
+    "the run FAILED and 8 when it was CANCELLED, CANCELED or STOPPED. Ctrl-C stops following",
+    "(exit status 130); the run goes on. See VELM_FOLLOW_OUTAGE in velm(1) for lost connections.",
+};
+constexpr std::array<std::string_view, 4> runWaitNotes = {
+    "Waits until the run ends. Exit status: 0 when it ended SUCCESS or SKIPPED, 7 FAILED, 8",
+    "CANCELLED, CANCELED or STOPPED; 9 when --wait-timeout (90s, 30m, 2h or seconds, up to 24h)",
+    "passes first and 130 after Ctrl-C, the run going on. See VELM_FOLLOW_OUTAGE in velm(1) for",
+    "lost connections.",
+};
 
 // constexpr so that the compiler checks the table below. GCC 12 warns about designated
 // initialisers that leave members to their defaults, which is exactly how rows are meant to be
@@ -439,9 +454,12 @@ constexpr std::array commandRows = std::to_array<CommandSpec>({
     {.id = CommandId::PipelineRun,
      .path = {"pipeline", "run"},
      .operands = {"pipeline"},
-     .flags = {"follow"},
+     .valueOptions = {"wait-timeout"},
+     .flags = {"exit-status", "follow"},
+     .notes = followNotes,
      .session = SessionNeed::SignedInWithWorkspace,
-     .run = pipelineRun},
+     .run = pipelineRun,
+     .checkOptions = checkFollowOptions},
     {.id = CommandId::PipelineConfigure,
      .path = {"pipeline", "configure"},
      .operands = {"pipeline"},
@@ -622,9 +640,20 @@ constexpr std::array commandRows = std::to_array<CommandSpec>({
     {.id = CommandId::RunLogs,
      .path = {"run", "logs"},
      .operands = {"run"},
-     .flags = {"follow"},
+     .valueOptions = {"wait-timeout"},
+     .flags = {"exit-status", "follow"},
+     .notes = followNotes,
      .session = SessionNeed::SignedInWithWorkspace,
-     .run = runLogs},
+     .run = runLogs,
+     .checkOptions = checkFollowOptions},
+    {.id = CommandId::RunWait,
+     .path = {"run", "wait"},
+     .operands = {"run"},
+     .valueOptions = {"wait-timeout"},
+     .notes = runWaitNotes,
+     .session = SessionNeed::SignedInWithWorkspace,
+     .run = runWait,
+     .checkOptions = checkRunWaitOptions},
     {.id = CommandId::RunReports,
      .path = {"run", "reports"},
      .operands = {"run"},

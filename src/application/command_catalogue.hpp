@@ -36,6 +36,9 @@ struct CommandSpec {
     NameSet<3> repeatableOptions;
     /// At least one of `valueOptions` must be given (flags do not count).
     bool requiresAnyOption = false;
+    /// Lines that help prints below the usage line and the manual page beside it, for what the
+    /// usage line cannot say (such as exit statuses of its own); most commands have none.
+    std::span<const std::string_view> notes;
     SessionNeed session = SessionNeed::None;
     /// Null for help, version and completion, which the front end answers before dispatch.
     CommandHandler run = nullptr;

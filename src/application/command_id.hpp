@@ -121,6 +121,7 @@ enum class CommandId : std::uint8_t {
     UpdateCheck = 110,
     AuthStatus = 111,
     Api = 112,
+    RunWait = 113,
 };
 
 }  // namespace velmora::velm::application

@@ -1,10 +1,10 @@
-#include <optional>
 #include <string>
 
 #include "application/pipeline_commands.hpp"
 #include "application/port/pipeline_gateway.hpp"
 #include "application/port/run_gateway.hpp"
 #include "application/run_log_follower.hpp"
+#include "application/run_wait.hpp"
 #include "application/selection.hpp"
 #include "output/run_renderers.hpp"
 
@@ -13,27 +13,20 @@ namespace velmora::velm::application {
 int pipelineRun(const CommandContext& context) {
     const records::Pipeline pipeline =
         resolvePipeline(context.gateway().pipelines(), context.command.operand(0));
+    // The start is sent once: a start whose answer was lost may still have started the run.
     records::ApiResult<records::Execution> run =
         context.gateway().runs().startExecution(pipeline.id);
-    if (context.command.hasFlag("follow")) {
-        const std::string runId = run.value.id;
-        const Sleeper& sleeper = context.dependencies.sleeper;
-        const bool showProgress = !context.writer.isJson() && !context.writer.isQuiet();
-        std::optional<std::string> lastPrinted;
-        while (true) {
-            run = context.gateway().runs().getExecution(runId);
-            if (showProgress && lastPrinted != run.value.status) {
-                context.writer.writeLine("Run " + runId + ": " + run.value.status);
-                lastPrinted = run.value.status;
-            }
-            if (isFinalRunStatus(run.value.status)) {
-                break;
-            }
-            sleeper(kRunPollIntervalMilliseconds);
-        }
+    if (!context.command.hasFlag("follow")) {
+        output::renderExecution(context.writer, run.value, run.rawJson);
+        return 0;
     }
+    RunWait wait(context, run.value);
+    const bool finished = watchExecutionStatus(context.gateway().runs(), wait, run, context.writer);
     output::renderExecution(context.writer, run.value, run.rawJson);
-    return 0;
+    if (!finished) {
+        return wait.timedOut();
+    }
+    return context.command.hasFlag("exit-status") ? wait.outcome() : 0;
 }
 
 }  // namespace velmora::velm::application

@@ -9,6 +9,7 @@
 #include "application/port/run_gateway.hpp"
 #include "application/print_list.hpp"
 #include "application/run_log_follower.hpp"
+#include "application/run_wait.hpp"
 #include "application/selection.hpp"
 #include "output/output_writer.hpp"
 #include "output/run_renderers.hpp"
@@ -20,8 +21,12 @@ namespace {
 using records::Execution;
 
 /// Runs are named by identifier among the workspace's recent runs only.
+Execution operandRun(const CommandContext& context) {
+    return selectOne(context.gateway().runs().listExecutions().value, context.operand(0), "run");
+}
+
 std::string operandRunId(const CommandContext& context) {
-    return selectOne(context.gateway().runs().listExecutions().value, context.operand(0), "run").id;
+    return operandRun(context).id;
 }
 
 }  // namespace
@@ -49,16 +54,27 @@ int runShow(const CommandContext& context) {
 }
 
 int runLogs(const CommandContext& context) {
-    const std::string runId = operandRunId(context);
-    if (context.command.hasFlag("follow")) {
-        followExecutionLogs(context.gateway().runs(), runId, context.writer,
-                            context.dependencies.sleeper);
-    } else {
+    if (!context.command.hasFlag("follow")) {
+        const std::string runId = operandRunId(context);
         const auto logs =
             listToPrint(context, [&] { return context.gateway().runs().getExecutionLogs(runId); });
         output::renderLogEntries(context.writer, logs.value, logs.rawJson, 0);
+        return 0;
     }
-    return 0;
+    const Execution listed = operandRun(context);
+    RunWait wait(context, listed);
+    if (!followExecutionLogs(context.gateway().runs(), wait, listed.id, context.writer)) {
+        return wait.timedOut();
+    }
+    return context.command.hasFlag("exit-status") ? wait.outcome() : 0;
+}
+
+int runWait(const CommandContext& context) {
+    records::ApiResult<Execution> run{operandRun(context), ""};
+    RunWait wait(context, run.value);
+    const bool finished = watchExecutionStatus(context.gateway().runs(), wait, run, context.writer);
+    output::renderExecution(context.writer, run.value, run.rawJson);
+    return finished ? wait.outcome() : wait.timedOut();
 }
 
 int runReports(const CommandContext& context) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 
 #include "application/port/run_gateway.hpp"
 #include "output/run_renderers.hpp"
@@ -19,27 +20,51 @@ bool isFinalRunStatus(std::string_view status) {
     return false;
 }
 
-void followExecutionLogs(port::RunGateway& gateway, const std::string& runId,
-                         const output::OutputWriter& writer, const Sleeper& sleeper) {
+bool followExecutionLogs(port::RunGateway& gateway, RunWait& wait, const std::string& runId,
+                         const output::OutputWriter& writer) {
     std::size_t printed = 0;
-    for (;;) {
+    records::ApiResult<std::vector<records::ExecutionLogEntry>> logs;
+    const bool finished = wait.untilFinal([&] {
         // The run is looked at before its logs: a run seen in a final state writes no more
         // entries, so the log fetched after that look is complete. The other order would drop
-        // whatever the run wrote between the last log fetch and its final status.
-        const bool finished = isFinalRunStatus(gateway.getExecution(runId).value.status);
-        const auto logs = gateway.getExecutionLogs(runId);
-        if (!writer.isJson()) {
-            output::renderLogEntries(writer, logs.value, logs.rawJson, printed);
+        // whatever the run wrote between the last log fetch and its final status. A look whose
+        // log request has to be sent again keeps the status it saw.
+        const records::Execution run =
+            wait.fetch([&] { return gateway.getExecution(runId); }).value;
+        wait.seen(run);
+        logs = wait.fetch([&] { return gateway.getExecutionLogs(runId); });
+        // A shorter list than a pass before saw prints nothing, so no entry comes twice.
+        if (!writer.isJson() && logs.value.size() > printed) {
+            wait.print(
+                [&] { output::renderLogEntries(writer, logs.value, logs.rawJson, printed); });
             printed = logs.value.size();
         }
-        if (finished) {
-            if (writer.isJson()) {
-                output::renderLogEntries(writer, logs.value, logs.rawJson, 0);
-            }
-            return;
-        }
-        sleeper(kRunPollIntervalMilliseconds);
+        return isFinalRunStatus(run.status);
+    });
+    wait.stop();
+    if (writer.isJson() && (finished || !logs.rawJson.empty())) {
+        output::renderLogEntries(writer, logs.value, logs.rawJson, 0);
     }
+    return finished;
+}
+
+bool watchExecutionStatus(port::RunGateway& gateway, RunWait& wait,
+                          records::ApiResult<records::Execution>& run,
+                          const output::OutputWriter& writer) {
+    const std::string runId = run.value.id;
+    const bool showProgress = !writer.isJson() && !writer.isQuiet();
+    std::optional<std::string> lastPrinted;
+    const bool finished = wait.untilFinal([&] {
+        run = wait.fetch([&] { return gateway.getExecution(runId); });
+        wait.seen(run.value);
+        if (showProgress && lastPrinted != run.value.status) {
+            wait.print([&] { writer.writeLine("Run " + runId + ": " + run.value.status); });
+            lastPrinted = run.value.status;
+        }
+        return isFinalRunStatus(run.value.status);
+    });
+    wait.stop();
+    return finished;
 }
 
 }  // namespace velmora::velm::application

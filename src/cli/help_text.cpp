@@ -83,7 +83,14 @@ std::string helpText(std::span<const std::string_view> topic) {
     if (entry == nullptr || entry->id == CommandId::Help) {
         return groupHelp(topic);
     }
-    return "Usage:\n  " + usageLine(*entry) + "\n" + globalOptionsBlock();
+    std::string text = "Usage:\n  " + usageLine(*entry) + "\n";
+    if (!entry->notes.empty()) {
+        text += '\n';
+        for (std::string_view line : entry->notes) {
+            text += "  " + std::string(line) + "\n";
+        }
+    }
+    return text + globalOptionsBlock();
 }
 
 std::string helpText(std::span<const std::string> topic) {

@@ -16,7 +16,7 @@ struct Entry {
     std::string_view text;
 };
 
-constexpr std::array<Entry, 13> environment{{
+constexpr std::array<Entry, 14> environment{{
     {"VELMORA_SERVER_URL",
      "Service origin used when neither the profile nor a --server option names one; also "
      "checked whenever it is set, so a malformed value makes every service command fail."},
@@ -54,6 +54,13 @@ constexpr std::array<Entry, 13> environment{{
      "How many times a GET, HEAD, PUT or DELETE is sent again when the service answers 429 or "
      "503 with a Retry-After of at most 30 seconds, from 0 (never) to 10. The default is 3. A "
      "longer wait ends the command at once; a POST or PATCH is never sent twice."},
+    {"VELM_FOLLOW_OUTAGE",
+     "How many seconds a command that follows or waits for a run (\"pipeline run --follow\", "
+     "\"run logs --follow\", \"run wait\") keeps asking while the service does not answer: "
+     "a connection refused, reset or timed out, or a 502, 503 or 504 without Retry-After. It "
+     "asks again after 1 second, doubling to 30, with jitter, and resumes where it was, "
+     "printing no log line twice. From 0 (give up at once) to 86400; the default is 300. A "
+     "run is never started twice."},
     {"VELM_DEBUG",
      "Anything but empty or 0 writes a trace of the network exchange to stderr, each line "
      "starting \"velm debug: \"; credentials show as *** and bodies only as sizes."},
@@ -75,7 +82,7 @@ constexpr std::array<Entry, 4> files{{
      "time."},
 }};
 
-constexpr std::array<Entry, 7> exitStatuses{{
+constexpr std::array<Entry, 11> exitStatuses{{
     {"0", "Success, also after a declined confirmation."},
     {"1",
      "An internal error, or a service reply other than the ones below; also \"status\" when "
@@ -88,6 +95,14 @@ constexpr std::array<Entry, 7> exitStatuses{{
     {"4", "Access denied (403); also \"access decision\" when the permission is denied."},
     {"5", "Not found (404)."},
     {"6", "A conflict (409 or 412), such as a duplicate name or a changed revision."},
+    {"7",
+     "The run waited for ended FAILED (\"run wait\", and \"pipeline run\" and \"run logs\" "
+     "with --follow --exit-status)."},
+    {"8", "The run waited for ended CANCELLED, CANCELED or STOPPED (as for 7)."},
+    {"9",
+     "--wait-timeout passed before the run ended; the run goes on (\"velm run cancel\" stops "
+     "it)."},
+    {"130", "Interrupted with Ctrl-C while following or waiting for a run; the run goes on."},
 }};
 
 /// Text made safe for roff: backslashes doubled, hyphens as the minus sign that options need
@@ -216,6 +231,12 @@ std::string manualPage(std::string_view version) {
         page += ".SS " + escaped(group) + "\n";
         for (const CommandSpec* entry : entries) {
             page += ".PP\n" + styledUsage(*entry) + "\n";
+            if (!entry->notes.empty()) {
+                page += ".br\n";
+                for (std::string_view line : entry->notes) {
+                    page += escaped(line) + "\n";
+                }
+            }
         }
     }
     page += ".ad\n.hy\n";

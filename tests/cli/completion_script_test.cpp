@@ -24,16 +24,16 @@ std::vector<std::string> candidateWords() {
 
 TEST(CompletionScript, OffersTheSortedWordsAndOptionNames) {
     const std::vector<std::string> words = candidateWords();
-    ASSERT_EQ(words.size(), 136U);
+    ASSERT_EQ(words.size(), 139U);
     EXPECT_THAT(std::vector(words.begin(), words.begin() + 3),
                 ElementsAre("--agent", "--apply", "--branch"));
     EXPECT_THAT(std::vector(words.end() - 5, words.end()),
-                ElementsAre("validate", "variable-group", "version", "whoami", "workspace"));
+                ElementsAre("variable-group", "version", "wait", "whoami", "workspace"));
     EXPECT_TRUE(std::is_sorted(words.begin(), words.end()));
     EXPECT_EQ(std::adjacent_find(words.begin(), words.end()), words.end());
-    for (const char* expected :
-         {"--help", "--quiet", "--no-color", "--output", "--timeout", "--password-stdin",
-          "--keyring", "member", "attach-secret-group"}) {
+    for (const char* expected : {"--help", "--quiet", "--no-color", "--output", "--timeout",
+                                 "--password-stdin", "--keyring", "member", "attach-secret-group",
+                                 "--exit-status", "--wait-timeout", "wait"}) {
         EXPECT_NE(std::find(words.begin(), words.end(), expected), words.end()) << expected;
     }
     for (const char* absent : {"-h", "--version", "<team>", "team-member", "bash|zsh|fish"}) {

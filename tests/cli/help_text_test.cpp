@@ -67,10 +67,21 @@ TEST(HelpText, CommandTopicIsItsUsageAndTheGlobalOptions) {
 
 TEST(HelpText, EveryCommandButHelpHasCommandHelp) {
     for (const CommandSpec& entry : commandCatalogue) {
-        if (entry.id == CommandId::Help) continue;
+        if (entry.id == CommandId::Help || !entry.notes.empty()) continue;
         EXPECT_EQ(helpText(entry.path.view()),
                   "Usage:\n  " + usageLine(entry) + "\n" + globalOptionsBlock);
     }
+}
+
+TEST(HelpText, NotesFollowTheUsageLine) {
+    const std::string text = helpText(Topic{"run", "wait"});
+    EXPECT_THAT(text, StartsWith("Usage:\n  velm run wait <run> [--wait-timeout <value>]\n\n"
+                                 "  Waits until the run ends. Exit status: 0 when it ended"));
+    EXPECT_THAT(text, HasSubstr(" 7 FAILED, 8\n  CANCELLED, CANCELED or STOPPED; 9 when"));
+    EXPECT_THAT(text, EndsWith("lost connections.\n" + globalOptionsBlock));
+    EXPECT_THAT(helpText(Topic{"pipeline", "run"}),
+                StartsWith("Usage:\n  velm pipeline run <pipeline> [--wait-timeout <value>] "
+                           "[--exit-status] [--follow]\n\n  With --follow, waits"));
 }
 
 TEST(HelpText, GroupListsNextWordsByUsageOrAsSubgroups) {

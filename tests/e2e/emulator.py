@@ -64,6 +64,7 @@ def main():
         ready["demo"] = demo.seed(emulator, secrets.token_urlsafe(12))
     for server in servers.values():
         server.start()
+        emulator.state.outage_hooks.append(server.outage)
     for scheme, server in servers.items():
         ready[scheme] = server.describe()
 

@@ -10,17 +10,25 @@ namespace velmora::velm::application {
 /// A service reply outside 200-299 (status 0 when the exchange itself failed).
 class ApiError : public std::runtime_error {
   public:
-    ApiError(const std::string& message, int httpStatus, std::string responseBody)
+    ApiError(const std::string& message, int httpStatus, std::string responseBody,
+             bool withoutAnswer = false)
         : std::runtime_error(message),
           httpStatus_(httpStatus),
-          responseBody_(std::move(responseBody)) {}
+          responseBody_(std::move(responseBody)),
+          withoutAnswer_(withoutAnswer) {}
 
     int httpStatus() const noexcept { return httpStatus_; }
     const std::string& responseBody() const noexcept { return responseBody_; }
 
+    /// True when the service itself gave no answer: the exchange failed or ran out of time here,
+    /// or a proxy or gateway in between answered 502, 503 or 504 in its place without saying
+    /// when to come back. Asking again later may well succeed.
+    bool withoutAnswer() const noexcept { return withoutAnswer_; }
+
   private:
     int httpStatus_;
     std::string responseBody_;
+    bool withoutAnswer_;
 };
 
 /// The code names under which failures are reported.

@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include <zephrin/headers.hpp>
+
 #include "application/port/api_error.hpp"
 #include "infrastructure/http/reply_decoding.hpp"
 #include "infrastructure/http/request_encoding.hpp"
@@ -38,6 +40,22 @@ std::string fillSlots(std::string_view path, Identifiers identifiers) {
     }
     filled.append(path);
     return filled;
+}
+
+// Status 0 is an exchange that failed here. 502, 503 and 504 are what a proxy or gateway in front
+// of the service answers when the service does not; with "Retry-After" the service itself asked
+// for the wait, and the retrying transport has already honoured or refused it.
+bool answeredByNobody(const port::HttpTransportResponse& response) {
+    switch (response.statusCode) {
+        case 0:
+            return true;
+        case 502:
+        case 503:
+        case 504:
+            return !zephrin::findHeader(response.headers, "Retry-After");
+        default:
+            return false;
+    }
 }
 
 }  // namespace
@@ -86,12 +104,12 @@ std::optional<application::ApiError> ServiceCalls::failureOf(
         return application::ApiError(
             port::withFailure("Velmora API returned HTTP " + std::to_string(response.statusCode),
                               response),
-            response.statusCode, response.body);
+            response.statusCode, response.body, true);
     }
     if (response.statusCode < 200 || response.statusCode > 299) {
         return application::ApiError(
             port::withFailure(failedReplyMessage(response.statusCode, response.body), response),
-            response.statusCode, response.body);
+            response.statusCode, response.body, answeredByNobody(response));
     }
     return std::nullopt;
 }

@@ -81,6 +81,10 @@ class ApplicationHarness {
     std::vector<std::string> passwordPrompts;
     std::vector<std::int64_t> sleeps;
     std::chrono::steady_clock::time_point clock{};
+    /// Moves with `clock`, so that a run's start time tells how long it has been going.
+    std::chrono::system_clock::time_point wallClock{};
+    /// Absent: the command waits as it does where standard error is no terminal.
+    std::shared_ptr<port::WaitConsole> waitConsole;
     std::shared_ptr<RecordingBrowserOpener> browser = std::make_shared<RecordingBrowserOpener>();
     bool withBrowser = true;
 
@@ -124,10 +128,13 @@ class ApplicationHarness {
                 [this](std::int64_t milliseconds) {
                     sleeps.push_back(milliseconds);
                     clock += std::chrono::milliseconds(milliseconds);
+                    wallClock += std::chrono::milliseconds(milliseconds);
                 },
             .browserOpener = withBrowser ? browser : nullptr,
             .clock = [this] { return clock; },
             .jsonFilterCompiler = LabellingJsonFilter::compile,
+            .waitConsole = waitConsole,
+            .wallClock = [this] { return wallClock; },
         };
     }
 

@@ -7,6 +7,7 @@ the accept loop."""
 import gzip
 import http.server
 import socket
+import sys
 import ssl
 import threading
 import time
@@ -101,6 +102,12 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         super().setup()
         with self.server.emulator.state.lock:
             self.server.emulator.state.connections += 1
+            self.server.open_connections.add(self.connection)
+
+    def finish(self):
+        with self.server.emulator.state.lock:
+            self.server.open_connections.discard(self.connection)
+        super().finish()
 
     def version_string(self):
         return self.server_version
@@ -210,14 +217,27 @@ def _fault_reply(fault):
 
 class Listener(http.server.ThreadingHTTPServer):
     daemon_threads = True
-    allow_reuse_address = False
+    # Coming back after an outage, the port still has the old connections closing. On Linux the
+    # option never lets two listeners share a port, so a port in use is still found; elsewhere
+    # it would, so it stays off there.
+    allow_reuse_address = sys.platform.startswith("linux")
 
     def __init__(self, emulator, address, family=socket.AF_INET, tls_context=None):
         self.address_family = family
         self.emulator = emulator
         self.tls_context = tls_context
         self.secure = tls_context is not None
+        self.open_connections = set()
         super().__init__(address, _Handler)
+
+    def cut_connections(self):
+        with self.emulator.state.lock:
+            connections = list(self.open_connections)
+        for connection in connections:
+            try:
+                connection.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
 
     def get_request(self):
         sock, address = super().get_request()
@@ -245,13 +265,35 @@ class Server:
     def __init__(self, emulator, tls=None, port=0):
         self.emulator = emulator
         self.scheme = "https" if tls else "http"
-        self.listeners = [Listener(emulator, ("127.0.0.1", port), tls_context=tls)]
+        self.tls = tls
+        self._listen(port)
+        self.threads = []
+
+    def _listen(self, port):
+        self.listeners = [Listener(self.emulator, ("127.0.0.1", port), tls_context=self.tls)]
         self.port = self.listeners[0].server_address[1]
         try:
-            self.listeners.append(Listener(emulator, ("::1", self.port), socket.AF_INET6, tls))
+            self.listeners.append(
+                Listener(self.emulator, ("::1", self.port), socket.AF_INET6, self.tls))
         except OSError:
             pass  # no IPv6 loopback here; "localhost" then only works if it maps to 127.0.0.1
-        self.threads = []
+
+    def outage(self, seconds):
+        """Soon after the reply to the request that asked for it: the listeners close and every
+        open connection is cut, as when the service goes away; after `seconds` they listen
+        again on the same port, with the state as it was."""
+        def run():
+            time.sleep(0.2)
+            listeners = self.listeners
+            for listener in listeners:
+                listener.shutdown()
+                listener.server_close()
+                listener.cut_connections()
+            time.sleep(seconds)
+            self._listen(self.port)
+            self.start()
+
+        threading.Thread(target=run, daemon=True).start()
 
     def start(self):
         for listener in self.listeners:

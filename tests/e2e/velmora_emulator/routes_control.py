@@ -194,6 +194,15 @@ def register(router, state):
     router.add("DELETE", PREFIX + "/release", withdraw_release)
     router.add("PUT", PREFIX + "/browser-login", browser_login_settings)
     router.add("POST", PREFIX + "/approve", approve)
+    def outage(request):
+        seconds = float((request.json() or {}).get("seconds", 0))
+        with state.lock:
+            hooks = list(state.outage_hooks)
+        for hook in hooks:
+            hook(seconds)
+        return ok({"seconds": seconds})
+
+    router.add("POST", PREFIX + "/outage", outage)
     router.add("POST", PREFIX + "/faults", add_fault)
     router.add("GET", PREFIX + "/faults", list_faults)
     router.add("DELETE", PREFIX + "/faults", clear_faults)

@@ -58,6 +58,9 @@ DEFAULT_BROWSER_LOGIN = {
 class State:
     def __init__(self):
         self.lock = threading.RLock()
+        # What POST /outage calls with its seconds: each server's outage (set by the program
+        # that runs the servers; kept across resets).
+        self.outage_hooks = []
         self.reset()
 
     def reset(self):

@@ -2,6 +2,7 @@
 // not what they should be.
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +93,43 @@ TEST_F(GatewayTest, RepliesOutsideTwoHundredsRaiseApiError) {
             EXPECT_EQ(error.responseBody(), reply.body);
             EXPECT_EQ(application::codeOf(error), reply.code);
             EXPECT_EQ(application::exitStatusForCode(application::codeOf(error)), reply.exitStatus);
+        }
+    }
+}
+
+TEST_F(GatewayTest, OnlyFailuresWithoutTheServicesOwnAnswerAreMarkedSo) {
+    struct Case {
+        int status;
+        std::map<std::string, std::string> headers;
+        bool timedOut;
+        bool withoutAnswer;
+    };
+    const std::vector<Case> cases = {
+        {0, {}, false, true},
+        {408, {}, true, true},
+        {408, {}, false, false},
+        {502, {}, false, true},
+        {503, {}, false, true},
+        {504, {}, false, true},
+        {503, {{"retry-after", "5"}}, false, false},
+        {502, {{"Retry-After", "120"}}, false, false},
+        {500, {}, false, false},
+        {429, {}, false, false},
+        {401, {}, false, false},
+        {404, {}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        port::HttpTransportResponse reply;
+        reply.statusCode = c.status;
+        reply.headers = c.headers;
+        reply.timedOut = c.timedOut;
+        script->replies.push_back(reply);
+        try {
+            gateway.runs().getExecution("ex-1");
+            ADD_FAILURE() << "no error raised";
+        } catch (const ApiError& error) {
+            EXPECT_EQ(error.withoutAnswer(), c.withoutAnswer);
         }
     }
 }

@@ -1,0 +1,188 @@
+#include "cli/terminal_wait_console.hpp"
+
+#include <chrono>
+#include <cstdlib>
+#include <string_view>
+#include <utility>
+
+namespace velmora::velm::cli {
+namespace {
+
+/// A writer stuck on a full pipe must not keep Ctrl-C from ending the program.
+constexpr auto kLongestWaitForWriter = std::chrono::seconds(1);
+
+/// At most `columns` - 1 characters, so that the terminal never wraps the line (a wrapped line
+/// could not be erased from its last row). Counts UTF-8 sequences, not bytes.
+std::string fitted(const std::string& text, std::size_t columns) {
+    const std::size_t room = (columns == 0 ? 80 : columns) - 1;
+    std::size_t characters = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80 && characters++ == room) {
+            return text.substr(0, at);
+        }
+    }
+    return text;
+}
+
+std::size_t characterCount(std::string_view text) {
+    std::size_t count = 0;
+    for (const char c : text) {
+        count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    }
+    return count;
+}
+
+[[noreturn]] void exitNow(int status) {
+    std::_Exit(status);
+}
+
+}  // namespace
+
+TerminalWaitConsole::TerminalWaitConsole(std::ostream& out, std::ostream& err,
+                                         ErrorConsoleCalls calls)
+    : out_(out), err_(err), calls_(calls) {
+    if (calls_.exit == nullptr) {
+        calls_.exit = exitNow;
+    }
+}
+
+TerminalWaitConsole::~TerminalWaitConsole() {
+    clearLine();
+    restoreInterrupt();
+    if (redraw_) {
+        calls_.restore();
+    }
+}
+
+bool TerminalWaitConsole::canShowLine() {
+    // Ctrl-C may already be watched, and its handler reads what is decided here.
+    const Lock lock(mutex_);
+    if (!redraw_) {
+        const char* term = std::getenv("TERM");
+        redraw_ = term != nullptr && std::string_view(term) == "dumb" ? platform::LineRedraw::None
+                                                                      : calls_.prepare();
+    }
+    return *redraw_ != platform::LineRedraw::None;
+}
+
+void TerminalWaitConsole::showLine(LineText text) {
+    if (!canShowLine()) {
+        return;
+    }
+    Lock lock(mutex_);
+    text_ = std::move(text);
+    draw(lock);
+    if (!ticker_.joinable()) {
+        stopTicking_ = false;
+        ticker_ = std::thread([this] { tick(); });
+    }
+}
+
+void TerminalWaitConsole::clearLine() {
+    {
+        Lock lock(mutex_);
+        stopTicking_ = true;
+        text_ = nullptr;
+        erase(lock);
+    }
+    wake_.notify_all();
+    if (ticker_.joinable()) {
+        ticker_.join();
+    }
+}
+
+void TerminalWaitConsole::writeAbove(const std::function<void()>& write) {
+    Lock lock(mutex_);
+    erase(lock);
+    write();
+    // What was written reaches the screen before the line comes back below it.
+    out_.flush();
+    err_.flush();
+    draw(lock);
+}
+
+void TerminalWaitConsole::interruptWith(std::string notice) {
+    {
+        Lock lock(mutex_);
+        notice_ = std::move(notice);
+    }
+    if (!watching_) {
+        watching_ = true;
+        calls_.watchInterrupts([this] { interrupted(); });
+    }
+}
+
+void TerminalWaitConsole::restoreInterrupt() {
+    if (watching_) {
+        watching_ = false;
+        calls_.stopInterruptWatch();
+    }
+}
+
+void TerminalWaitConsole::draw(const Lock&) {
+    if (!text_ || !redraw_ || *redraw_ == platform::LineRedraw::None) {
+        return;
+    }
+    std::string line = fitted(text_(std::chrono::steady_clock::now()), calls_.columns());
+    // The same text again (a new status within the same second) changes nothing on the screen.
+    if (drawn_ > 0 && line == shown_) {
+        return;
+    }
+    const std::size_t width = characterCount(line);
+    if (*redraw_ == platform::LineRedraw::Escapes) {
+        err_ << '\r' << line << "\x1b[K";
+    } else {
+        err_ << '\r' << line << std::string(drawn_ > width ? drawn_ - width : 0, ' ');
+    }
+    err_.flush();
+    drawn_ = width;
+    shown_ = std::move(line);
+}
+
+void TerminalWaitConsole::erase(const Lock&) {
+    if (drawn_ == 0 || !redraw_) {
+        return;
+    }
+    if (*redraw_ == platform::LineRedraw::Escapes) {
+        err_ << "\r\x1b[K";
+    } else {
+        err_ << '\r' << std::string(drawn_, ' ') << '\r';
+    }
+    err_.flush();
+    drawn_ = 0;
+}
+
+void TerminalWaitConsole::tick() {
+    Lock lock(mutex_);
+    auto next = std::chrono::steady_clock::now() + calls_.redrawInterval;
+    while (!stopTicking_) {
+        if (wake_.wait_until(lock, next, [this] { return stopTicking_; })) {
+            return;
+        }
+        draw(lock);
+        next += calls_.redrawInterval;
+    }
+}
+
+void TerminalWaitConsole::interrupted() {
+    // Tried again and again rather than a timed lock, which ThreadSanitizer cannot follow.
+    Lock lock(mutex_, std::defer_lock);
+    const auto giveUp = std::chrono::steady_clock::now() + kLongestWaitForWriter;
+    while (!lock.try_lock() && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const bool quiet = lock.owns_lock();
+    if (quiet) {
+        erase(lock);
+        out_.flush();
+    }
+    err_ << notice_ << '\n';
+    err_.flush();
+    // Without the lock the console mode may be changing under us; the process ends either way.
+    if (quiet && redraw_) {
+        calls_.restore();
+    }
+    calls_.exit(application::port::kInterruptedExitStatus);
+}
+
+}  // namespace velmora::velm::cli

@@ -1,0 +1,161 @@
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cli/terminal_wait_console.hpp"
+#include "support/scoped_environment.hpp"
+
+namespace velmora::velm::cli {
+namespace {
+
+using platform::LineRedraw;
+using velm::testing::ScopedEnvironment;
+
+// The platform calls are plain functions, so what they see and answer lives here.
+struct FakeConsole {
+    LineRedraw redraw = LineRedraw::Escapes;
+    std::size_t columns = 80;
+    int prepared = 0;
+    int restored = 0;
+    std::function<void()> interruptHandler;
+    int watchesStopped = 0;
+    std::vector<int> exits;
+};
+FakeConsole fake;
+
+ErrorConsoleCalls fakeCalls(std::chrono::milliseconds redrawInterval = std::chrono::hours(1)) {
+    fake = FakeConsole{};
+    ErrorConsoleCalls calls;
+    calls.prepare = [] {
+        ++fake.prepared;
+        return fake.redraw;
+    };
+    calls.restore = [] { ++fake.restored; };
+    calls.columns = [] { return fake.columns; };
+    calls.watchInterrupts = [](std::function<void()> handler) {
+        fake.interruptHandler = std::move(handler);
+    };
+    calls.stopInterruptWatch = [] { ++fake.watchesStopped; };
+    calls.exit = [](int status) { fake.exits.push_back(status); };
+    calls.redrawInterval = redrawInterval;
+    return calls;
+}
+
+application::port::WaitConsole::LineText fixed(std::string text) {
+    return [text](std::chrono::steady_clock::time_point) { return text; };
+}
+
+class TerminalWaitConsoleTest : public ::testing::Test {
+  protected:
+    ScopedEnvironment environment{"TERM", "xterm"};
+    // One stream for both, so that the order of what goes to each is what the screen shows.
+    std::ostringstream screen;
+};
+
+TEST_F(TerminalWaitConsoleTest, LinesWrittenAboveFindTheLineErasedAndDrawnAgain) {
+    struct Case {
+        LineRedraw redraw;
+        std::string expected;
+    };
+    const std::string blank(21, ' ');
+    const std::vector<Case> cases = {
+        {LineRedraw::Escapes,
+         "\r| build #3 RUNNING 5s\x1b[K\r\x1b[K"
+         "log line\n"
+         "\r| build #3 RUNNING 5s\x1b[K\r\x1b[K"},
+        {LineRedraw::CarriageReturn, "\r| build #3 RUNNING 5s\r" + blank + "\rlog line\n" +
+                                         "\r| build #3 RUNNING 5s\r" + blank + "\r"},
+    };
+    for (const Case& c : cases) {
+        screen.str("");
+        {
+            TerminalWaitConsole console(screen, screen, fakeCalls());
+            fake.redraw = c.redraw;
+            ASSERT_TRUE(console.canShowLine());
+            console.showLine(fixed("| build #3 RUNNING 5s"));
+            console.writeAbove([&] { screen << "log line\n"; });
+            console.clearLine();
+            EXPECT_EQ(screen.str(), c.expected);
+        }
+        EXPECT_EQ(fake.restored, 1);
+    }
+}
+
+TEST_F(TerminalWaitConsoleTest, ShorterTextCoversTheLongerOneWithoutEscapes) {
+    TerminalWaitConsole console(screen, screen, fakeCalls());
+    fake.redraw = LineRedraw::CarriageReturn;
+    console.showLine(fixed("QUEUED 10s"));
+    console.showLine(fixed("OK 11s"));
+    EXPECT_EQ(screen.str(), "\rQUEUED 10s\rOK 11s    ");
+}
+
+TEST_F(TerminalWaitConsoleTest, NoTerminalNoLineButWritesStillHappen) {
+    for (const bool dumb : {false, true}) {
+        ScopedEnvironment term("TERM", dumb ? "dumb" : "xterm");
+        screen.str("");
+        TerminalWaitConsole console(screen, screen, fakeCalls());
+        fake.redraw = LineRedraw::None;
+        if (dumb) fake.redraw = LineRedraw::Escapes;  // TERM=dumb wins over what is there
+        EXPECT_FALSE(console.canShowLine());
+        console.showLine(fixed("build RUNNING"));
+        console.writeAbove([&] { screen << "log line\n"; });
+        console.clearLine();
+        EXPECT_EQ(screen.str(), "log line\n");
+        EXPECT_EQ(fake.prepared, dumb ? 0 : 1);
+    }
+}
+
+TEST_F(TerminalWaitConsoleTest, TheLineNeverReachesTheLastColumn) {
+    TerminalWaitConsole console(screen, screen, fakeCalls());
+    fake.columns = 8;
+    console.showLine(fixed("d\xc3\xa9ploy #12 RUNNING"));
+    EXPECT_EQ(screen.str(), "\rd\xc3\xa9ploy \x1b[K");
+}
+
+TEST_F(TerminalWaitConsoleTest, KeepsDrawingUntilCleared) {
+    TerminalWaitConsole console(screen, screen, fakeCalls(std::chrono::milliseconds(5)));
+    int asked = 0;
+    std::mutex counted;
+    console.showLine([&](std::chrono::steady_clock::time_point) {
+        const std::lock_guard lock(counted);
+        return "tick " + std::to_string(++asked);
+    });
+    for (int wait = 0; wait < 2000; ++wait) {
+        {
+            const std::lock_guard lock(counted);
+            if (asked >= 4) break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    console.clearLine();
+    const std::string drawn = screen.str();
+    EXPECT_NE(drawn.find("\rtick 4\x1b[K"), std::string::npos) << drawn;
+    EXPECT_TRUE(drawn.ends_with("\r\x1b[K")) << drawn;
+    const int afterClear = asked;
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(asked, afterClear);
+}
+
+TEST_F(TerminalWaitConsoleTest, CtrlCErasesTheLineSaysSoAndExitsWith130) {
+    TerminalWaitConsole console(screen, screen, fakeCalls());
+    console.interruptWith("velm: stopped following run r-1");
+    ASSERT_TRUE(fake.interruptHandler);
+    console.showLine(fixed("build RUNNING"));
+    fake.interruptHandler();
+    EXPECT_EQ(screen.str(), "\rbuild RUNNING\x1b[K\r\x1b[Kvelm: stopped following run r-1\n");
+    EXPECT_EQ(fake.exits, std::vector<int>{130});
+    EXPECT_EQ(fake.restored, 1);
+    console.restoreInterrupt();
+    EXPECT_EQ(fake.watchesStopped, 1);
+    console.restoreInterrupt();
+    EXPECT_EQ(fake.watchesStopped, 1);
+}
+
+}  // namespace
+}  // namespace velmora::velm::cli
