@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "application/cli_application.hpp"
+#include "application/name_candidate.hpp"
 #include "application/profile_service.hpp"
 #include "cli/browser_opener.hpp"
 #include "cli/builtin_commands.hpp"
+#include "cli/completion_command.hpp"
 #include "cli/completion_script.hpp"
 #include "cli/console.hpp"
 #include "cli/help_text.hpp"
@@ -37,6 +39,37 @@ namespace cli = velmora::velm::cli;
 namespace output = velmora::velm::output;
 namespace application = velmora::velm::application;
 
+std::unique_ptr<application::port::VelmoraGateway> makeGateway(
+    const velm::config::ClientConfig& config, std::ostream& diagnostics) {
+    return std::make_unique<velm::infrastructure::http::HttpVelmoraGateway>(
+        velm::infrastructure::http::makeServiceTransport(config, diagnostics));
+}
+
+// The hidden command behind the completion scripts. It reads the profiles but writes no file and
+// never writes to stderr: whatever fails, the answer is what the catalogue alone offers, with
+// status 0.
+int answerCompletionRequest(std::span<const std::string_view> arguments) {
+    const std::optional<cli::CompletionRequest> request = cli::readCompletionRequest(arguments);
+    const cli::NameSource names = [](application::CandidateKind kind,
+                                     const application::NameScope&) {
+        std::vector<application::NameCandidate> found;
+        try {
+            if (kind == application::CandidateKind::Profile) {
+                velm::infrastructure::config::FileProfileRepository profiles;
+                for (const auto& profile : profiles.listProfiles()) {
+                    found.push_back({profile.name, profile.serverUrl});
+                }
+            }
+        } catch (const std::exception&) {
+            found.clear();
+        }
+        return found;
+    };
+    std::cout << cli::answerCompletion(request, names);
+    std::cout.flush();
+    return 0;
+}
+
 int runParsedCommand(const application::ParsedCommand& command) {
     // help, version and completion need neither configuration nor network, so they must work
     // even where no configuration directory can be found.
@@ -58,11 +91,7 @@ int runParsedCommand(const application::ParsedCommand& command) {
             -> std::unique_ptr<application::port::HttpTransport> {
             return velm::infrastructure::http::makeServiceTransport(config, diagnostics);
         },
-        .gatewayFactory = [](const velm::config::ClientConfig& config, std::ostream& diagnostics)
-            -> std::unique_ptr<application::port::VelmoraGateway> {
-            return std::make_unique<velm::infrastructure::http::HttpVelmoraGateway>(
-                velm::infrastructure::http::makeServiceTransport(config, diagnostics));
-        },
+        .gatewayFactory = makeGateway,
         .profileService = profileService,
         .fileWriter = fileWriter,
         .passwordReader = velm::platform::readConsolePassword,
@@ -80,6 +109,9 @@ int main(int argc, char** argv) {
     velm::platform::prepareStandardStreams();
     const std::vector<std::string> argumentText = velm::platform::programArguments(argc, argv);
     const std::vector<std::string_view> arguments(argumentText.begin(), argumentText.end());
+    if (cli::isCompletionRequest(arguments)) {
+        return answerCompletionRequest(arguments);
+    }
     const std::optional<application::ParsedCommand> command =
         cli::parseOrReport(arguments, std::cerr);
     if (!command) {
