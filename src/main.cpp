@@ -1,6 +1,7 @@
 // The one place where the real adapters meet the application: parses the command line, wires
 // files, HTTP and console, runs one command and turns its outcome into the exit status.
 
+#include <algorithm>
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -59,6 +60,8 @@ int answerCompletionRequest(std::span<const std::string_view> arguments) {
                 for (const auto& profile : profiles.listProfiles()) {
                     found.push_back({profile.name, profile.serverUrl});
                 }
+                std::sort(found.begin(), found.end(),
+                          [](const auto& a, const auto& b) { return a.value < b.value; });
             }
         } catch (const std::exception&) {
             found.clear();

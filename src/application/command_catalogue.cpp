@@ -41,7 +41,7 @@ constexpr std::array commandRows = std::to_array<CommandSpec>({
     {.id = CommandId::Version, .path = {"version"}},
     {.id = CommandId::Completion,
      .path = {"completion"},
-     .operands = {"bash|zsh|fish"},
+     .operands = {"bash|zsh|fish|powershell"},
      .operandKinds = {K::Shell}},
     {.id = CommandId::Status,
      .path = {"status"},

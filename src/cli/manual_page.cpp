@@ -193,7 +193,8 @@ std::string manualPage(std::string_view version) {
     page +=
         ".PP\n.B velm help\n.I topic\nand\n.B \\-\\-help\nprint the usage of one command "
         "or of a group of commands;\n.B velm completion\nprints a completion script for "
-        "bash, zsh or fish.\n";
+        "bash, zsh, fish or PowerShell, which asks velm itself what may come next on the "
+        "command line.\n";
 
     page += ".SH COMMANDS\n.nh\n.ad l\n";
     // Grouped under their first word, in the order `velm help` lists the groups.
