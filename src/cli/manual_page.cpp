@@ -16,7 +16,7 @@ struct Entry {
     std::string_view text;
 };
 
-constexpr std::array<Entry, 13> environment{{
+constexpr std::array<Entry, 15> environment{{
     {"VELMORA_SERVER_URL",
      "Service origin used when neither the profile nor a --server option names one; also "
      "checked whenever it is set, so a malformed value makes every service command fail."},
@@ -37,6 +37,7 @@ constexpr std::array<Entry, 13> environment{{
      "given."},
     {"XDG_CONFIG_HOME, HOME",
      "Locate the configuration directory (see FILES); one of them must be set."},
+    {"XDG_CACHE_HOME", "Locates the completion cache (see FILES)."},
     {"SSL_CERT_FILE, SSL_CERT_DIR",
      "Certificate authorities trusted for the service's certificate instead of the system's, "
      "as OpenSSL reads them."},
@@ -54,12 +55,15 @@ constexpr std::array<Entry, 13> environment{{
      "How many times a GET, HEAD, PUT or DELETE is sent again when the service answers 429 or "
      "503 with a Retry-After of at most 30 seconds, from 0 (never) to 10. The default is 3. A "
      "longer wait ends the command at once; a POST or PATCH is never sent twice."},
+    {"VELM_COMPLETE_TIMEOUT_MS",
+     "How long, in milliseconds from 100 to 5000, shell completion waits for the service's names "
+     "before it answers without them. The default is 1000."},
     {"VELM_DEBUG",
      "Anything but empty or 0 writes a trace of the network exchange to stderr, each line "
      "starting \"velm debug: \"; credentials show as *** and bodies only as sizes."},
 }};
 
-constexpr std::array<Entry, 4> files{{
+constexpr std::array<Entry, 5> files{{
     {"$XDG_CONFIG_HOME/Velm/",
      "The configuration directory, or ~/.config/Velm/ when XDG_CONFIG_HOME is unset. Created "
      "on first use."},
@@ -73,6 +77,13 @@ constexpr std::array<Entry, 4> files{{
     {"*.lock",
      "Lock files (mode 0600) that keep two velm processes from changing a file at the same "
      "time."},
+    {"$XDG_CACHE_HOME/velm/",
+     "The names shell completion fetched from the service (identifiers, names and descriptions, "
+     "never a token or a secret value), one owner-only file per profile, server, workspace and "
+     "kind; ~/.cache/velm/ when XDG_CACHE_HOME is unset. A list is used as it is for 60 "
+     "seconds, then served while a detached velm fetches it again, and not at all after a day. "
+     "Damaged, foreign or linked files are ignored and replaced; the directory may be removed "
+     "at any time."},
 }};
 
 constexpr std::array<Entry, 7> exitStatuses{{
