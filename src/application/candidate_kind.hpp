@@ -29,7 +29,7 @@ enum class CandidateKind : std::uint8_t {
     HttpMethod,
     /// A local profile.
     Profile,
-    // Resources the service lists, completed from it.
+    // Resources the service lists, completed from it; they stay last (isServiceKind).
     Workspace,
     Organization,
     Team,

@@ -85,15 +85,11 @@ Position locate(const TypedLine& line) {
             }
         }
     }
-    for (const char* name : {"profile", "workspace", "organization"}) {
-        if (const auto found = values.find(name); found != values.end()) {
-            std::optional<std::string>& slot =
-                std::string_view(name) == "profile"     ? at.scope.profile
-                : std::string_view(name) == "workspace" ? at.scope.workspace
-                                                        : at.scope.organization;
-            slot = found->second;
-        }
-    }
+    const auto valueOf = [&](std::string_view name) -> std::optional<std::string> {
+        const auto found = values.find(name);
+        return found == values.end() ? std::nullopt : std::optional(found->second);
+    };
+    at.scope = {valueOf("profile"), valueOf("workspace"), valueOf("organization")};
 
     const bool helpTopic = !positional.empty() && positional.front() == "help";
     at.entry = helpTopic ? nullptr : findLongestPrefix(positional);

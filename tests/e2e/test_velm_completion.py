@@ -197,6 +197,8 @@ class LiveNamesCase(CompletionCase):
 
     @property
     def cache_dir(self):
+        if WINDOWS:
+            return os.path.join(self.local_app_data, "Velm", "cache")
         return os.path.join(self.home, ".cache", "velm")
 
     def cache_files(self):
