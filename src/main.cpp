@@ -56,7 +56,7 @@ constexpr std::chrono::milliseconds kRefreshDeadline{10'000};
 // The hidden command behind the completion scripts. It reads the profiles and the token file but
 // writes no file except the name cache, asks no keyring and never writes to stderr: whatever
 // fails, the answer is what the catalogue alone offers, with status 0.
-[[noreturn]] void answerCompletionRequest(std::span<const std::string_view> arguments) {
+int answerCompletionRequest(std::span<const std::string_view> arguments) {
     const std::optional<cli::CompletionRequest> request = cli::readCompletionRequest(arguments);
     const bool refresh = request && !request->shell;
     std::optional<velm::infrastructure::config::FileProfileRepository> profiles;
@@ -110,9 +110,12 @@ constexpr std::chrono::milliseconds kRefreshDeadline{10'000};
             velm::platform::startDetachedProcess(cli::refreshArguments(*request));
         }
     }
-    // A fetch past its deadline may still run: end without waiting for it or tearing down what
-    // it uses.
-    std::_Exit(0);
+    if (lookup && lookup->fetchLeftRunning()) {
+        // The fetch past its deadline still runs: end without waiting for it or tearing down
+        // what it uses.
+        std::_Exit(0);
+    }
+    return 0;
 }
 
 int runParsedCommand(const application::ParsedCommand& command) {
@@ -155,7 +158,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> argumentText = velm::platform::programArguments(argc, argv);
     const std::vector<std::string_view> arguments(argumentText.begin(), argumentText.end());
     if (cli::isCompletionRequest(arguments)) {
-        answerCompletionRequest(arguments);
+        return answerCompletionRequest(arguments);
     }
     const std::optional<application::ParsedCommand> command =
         cli::parseOrReport(arguments, std::cerr);
