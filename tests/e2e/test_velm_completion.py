@@ -159,6 +159,12 @@ class HiddenCommandTest(CompletionCase):
         for args in ([], ["help"], ["--help"]):
             self.assertNotIn("__complete", self.velm(*args).stdout + self.velm(*args).stderr)
         self.assertEqual(self.velm("__complete").stdout, "words\n")
+        manual = os.path.join(os.path.dirname(velm_command()[-1]), "docs", "velm.1")
+        if not WINDOWS and os.path.exists(manual):
+            with open(manual) as file:
+                page = file.read()
+            self.assertIn("completion", page)
+            self.assertNotIn("__complete", page.replace("\\-", "-"))
 
 
 class LiveNamesCase(CompletionCase):
