@@ -292,6 +292,8 @@ stage=$build/$package
 rm -rf "$stage" "$build/$package.zip" && mkdir -p "$stage/licenses"
 cp "$exe" "$stage/"
 cp LICENSE "$stage/LICENSE.txt"
+# What `velm completion powershell` prints, for a PowerShell profile to load without running velm.
+cp src/cli/completion/velm.ps1 "$stage/velm-completion.ps1"
 cp "$openssl_prefix/licenses/OpenSSL-LICENSE.txt" "$libdeflate_prefix/licenses/libdeflate-COPYING.txt" \
   "$stage/licenses/"
 cp "$json_prefix/licenses/nlohmann-json-LICENSE.txt" "$jq_prefix/licenses/jq-COPYING.txt" \

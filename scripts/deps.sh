@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(cmake make g++ pkg-config libssl-dev openssl nlohmann-json3-dev libdeflate-dev
           libjq-dev libonig-dev jq libgtest-dev libgmock-dev libbenchmark-dev python3 nginx-light
           curl tinyproxy iproute2 clang libclang-rt-14-dev ccache man-db time
-          libsecret-1-0 dbus-daemon gnome-keyring python3-dbus)
+          libsecret-1-0 dbus-daemon gnome-keyring python3-dbus zsh fish)
 case "${1:-}" in
   "") ;;
   --package) packages+=(dpkg-dev file lintian bash-completion) ;;

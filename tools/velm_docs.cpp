@@ -1,7 +1,7 @@
 // Writes the documents generated from the command catalogue at build time: the manual page and
 // the shell completion files that installation puts in place.
 //   velm_docs manual <version> <file>
-//   velm_docs completion <bash|zsh|fish> <file>
+//   velm_docs completion <bash|zsh|fish|powershell> <file>
 
 #include <exception>
 #include <fstream>
@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
         if (kind == "manual") {
             writeFile(argv[3], velmora::velm::cli::manualPage(argv[2]));
         } else if (kind == "completion") {
-            writeFile(argv[3], velmora::velm::cli::completionFile(argv[2]));
+            writeFile(argv[3], velmora::velm::cli::completionScript(argv[2]));
         } else {
             std::cerr << "velm_docs: unknown document " << kind << "\n";
             return 2;

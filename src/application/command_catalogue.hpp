@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "application/candidate_kind.hpp"
 #include "application/command_id.hpp"
 #include "application/name_list.hpp"
 #include "application/session_need.hpp"
@@ -26,8 +27,12 @@ struct CommandSpec {
     WordList<3> path;
     /// Exactly as many names as the command takes positional operands; shown only in usage text.
     WordList<2> operands;
+    /// What each operand is, in the order of `operands`; completion offers candidates of it.
+    OperandKinds<2> operandKinds;
     /// Names, without the leading "--", of the options that take a value.
     NameSet<6> valueOptions;
+    /// What each value option's value is; exactly one entry per name in `valueOptions`.
+    OptionKinds<6> optionKinds;
     /// Always a subset of `valueOptions`.
     NameSet<6> requiredOptions;
     NameSet<2> flags;
@@ -48,11 +53,17 @@ struct CommandSpec {
 /// The options every command accepts besides its own.
 struct GlobalOptions {
     NameSet<5> valueOptions;
+    OptionKinds<5> optionKinds;
     NameSet<2> flags;
 };
 
 inline constexpr GlobalOptions globalOptions{
     .valueOptions = {"jq", "output", "profile", "timeout", "workspace"},
+    .optionKinds = {{"jq", CandidateKind::Text},
+                    {"output", CandidateKind::OutputFormat},
+                    {"profile", CandidateKind::Profile},
+                    {"timeout", CandidateKind::Text},
+                    {"workspace", CandidateKind::Workspace}},
     .flags = {"no-color", "quiet"},
 };
 

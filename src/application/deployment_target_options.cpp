@@ -8,16 +8,13 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "application/option_values.hpp"
 #include "application/prompts.hpp"
 #include "config/utf8_path.hpp"
 #include "output/output_writer.hpp"
 
 namespace velmora::velm::application {
 namespace {
-
-constexpr std::array<std::string_view, 3> kTargetKinds = {"MACHINE", "CONTAINER", "SWARM"};
-constexpr std::array<std::string_view, 4> kUpdateStrategies = {"DOCKER_COMPOSE", "DOCKER_CONTAINER",
-                                                               "DOCKER_SWARM", "DOCKER_STACK"};
 
 std::string parseKind(std::string_view value) {
     return parseEnumOption(value, kTargetKinds, "kind");

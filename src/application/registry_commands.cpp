@@ -6,6 +6,7 @@
 #include <string>
 
 #include "application/confirmed_change.hpp"
+#include "application/option_values.hpp"
 #include "application/port/project_gateway.hpp"
 #include "application/port/registry_gateway.hpp"
 #include "application/print_list.hpp"
@@ -25,14 +26,12 @@ records::Project operandProject(const CommandContext& context) {
 }
 
 records::RegistryUpdate registryUpdateOf(const application::ParsedCommand& command) {
-    static constexpr std::array<std::string_view, 2> kVisibilities = {"PRIVATE", "PUBLIC"};
-    static constexpr std::array<std::string_view, 2> kPolicies = {"DELETE_OLDER_IMAGES", "BLOCK"};
     records::RegistryUpdate update;
     if (const auto visibility = command.option("visibility")) {
-        update.visibility = parseEnumOption(*visibility, kVisibilities, "visibility");
+        update.visibility = parseEnumOption(*visibility, kRegistryVisibilities, "visibility");
     }
     if (const auto policy = command.option("quota-policy")) {
-        update.quotaExceededPolicy = parseEnumOption(*policy, kPolicies, "quota-policy");
+        update.quotaExceededPolicy = parseEnumOption(*policy, kQuotaPolicies, "quota-policy");
     }
     if (const auto quota = command.option("quota-gb")) {
         update.quotaBytes = parseQuotaGigabytes(*quota);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "application/option_values.hpp"
 #include "application/prompts.hpp"
 
 namespace velmora::velm::application {
@@ -50,14 +51,13 @@ std::int32_t parseKeepCount(std::string_view value) {
 }
 
 std::vector<std::string> parseTokenPermissions(std::string_view value) {
-    static constexpr std::array<std::string_view, 2> kAllowed = {"PULL", "PUSH"};
     std::vector<std::string> permissions;
     std::size_t start = 0;
     while (true) {
         const std::size_t comma = value.find(',', start);
         const std::string_view piece = value.substr(
             start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
-        std::string permission = parseEnumOption(piece, kAllowed, "permissions");
+        std::string permission = parseEnumOption(piece, kRegistryPermissions, "permissions");
         if (std::find(permissions.begin(), permissions.end(), permission) == permissions.end()) {
             permissions.push_back(std::move(permission));
         }

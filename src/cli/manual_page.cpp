@@ -16,7 +16,7 @@ struct Entry {
     std::string_view text;
 };
 
-constexpr std::array<Entry, 14> environment{{
+constexpr std::array<Entry, 16> environment{{
     {"VELMORA_SERVER_URL",
      "Service origin used when neither the profile nor a --server option names one; also "
      "checked whenever it is set, so a malformed value makes every service command fail."},
@@ -37,6 +37,7 @@ constexpr std::array<Entry, 14> environment{{
      "given."},
     {"XDG_CONFIG_HOME, HOME",
      "Locate the configuration directory (see FILES); one of them must be set."},
+    {"XDG_CACHE_HOME", "Locates the completion cache (see FILES)."},
     {"SSL_CERT_FILE, SSL_CERT_DIR",
      "Certificate authorities trusted for the service's certificate instead of the system's, "
      "as OpenSSL reads them."},
@@ -61,12 +62,15 @@ constexpr std::array<Entry, 14> environment{{
      "asks again after 1 second, doubling to 30, with jitter, and resumes where it was, "
      "printing no log line twice. From 0 (give up at once) to 86400; the default is 300. A "
      "run is never started twice."},
+    {"VELM_COMPLETE_TIMEOUT_MS",
+     "How long, in milliseconds from 100 to 5000, shell completion waits for the service's names "
+     "before it answers without them. The default is 1000."},
     {"VELM_DEBUG",
      "Anything but empty or 0 writes a trace of the network exchange to stderr, each line "
      "starting \"velm debug: \"; credentials show as *** and bodies only as sizes."},
 }};
 
-constexpr std::array<Entry, 4> files{{
+constexpr std::array<Entry, 5> files{{
     {"$XDG_CONFIG_HOME/Velm/",
      "The configuration directory, or ~/.config/Velm/ when XDG_CONFIG_HOME is unset. Created "
      "on first use."},
@@ -80,6 +84,13 @@ constexpr std::array<Entry, 4> files{{
     {"*.lock",
      "Lock files (mode 0600) that keep two velm processes from changing a file at the same "
      "time."},
+    {"$XDG_CACHE_HOME/velm/",
+     "The names shell completion fetched from the service (identifiers, names and descriptions, "
+     "never a token or a secret value), one owner-only file per profile, server, workspace and "
+     "kind; ~/.cache/velm/ when XDG_CACHE_HOME is unset. A list is used as it is for 60 "
+     "seconds, then served while a detached velm fetches it again, and not at all after a day. "
+     "Damaged, foreign or linked files are ignored and replaced; the directory may be removed "
+     "at any time."},
 }};
 
 constexpr std::array<Entry, 11> exitStatuses{{
@@ -219,7 +230,8 @@ std::string manualPage(std::string_view version) {
     page +=
         ".PP\n.B velm help\n.I topic\nand\n.B \\-\\-help\nprint the usage of one command "
         "or of a group of commands;\n.B velm completion\nprints a completion script for "
-        "bash, zsh or fish.\n";
+        "bash, zsh, fish or PowerShell, which asks velm itself what may come next on the "
+        "command line.\n";
 
     page += ".SH COMMANDS\n.nh\n.ad l\n";
     // Grouped under their first word, in the order `velm help` lists the groups.

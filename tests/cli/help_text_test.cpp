@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         UsageCase{"PlainCommand", CommandId::Version, "velm version"},
         UsageCase{"OperandWithAlternatives", CommandId::Completion,
-                  "velm completion <bash|zsh|fish>"},
+                  "velm completion <bash|zsh|fish|powershell>"},
         UsageCase{"RequiredOptionAndFlag", CommandId::TeamMemberRemove,
                   "velm team member remove <team> <member> --organization <value> [--yes]"},
         UsageCase{"OptionalOptionsSortedThenFlags", CommandId::AuthLogin,
@@ -114,7 +114,7 @@ TEST(HelpText, GeneralUsageListsTheTopLevelWords) {
     EXPECT_EQ(text, helpText(Topic{}));
     EXPECT_THAT(text, StartsWith("Usage:\n  velm <command> [options]\n\nCommands:\n"
                                  "  velm access <command>\n  velm action <command>\n"));
-    EXPECT_THAT(text, HasSubstr("  velm completion <bash|zsh|fish>\n"));
+    EXPECT_THAT(text, HasSubstr("  velm completion <bash|zsh|fish|powershell>\n"));
     EXPECT_THAT(text, HasSubstr("  velm help\n"));
     EXPECT_THAT(text, HasSubstr("  velm api <path> [--field <value>] [--header <value>] "
                                 "[--input <value>] [--method <value>] [--raw-field <value>] "

@@ -63,7 +63,7 @@ TEST(ManualPage, ShowsUsageInRoffFontsWithoutBreakingAnOption) {
     EXPECT_THAT(page, HasSubstr("\n\\fBvelm auth login\\fR [\\fB\\-\\-email\\fR\\ \\fIvalue\\fR] "
                                 "[\\fB\\-\\-server\\fR\\ \\fIvalue\\fR] [\\fB\\-\\-keyring\\fR] "
                                 "[\\fB\\-\\-password\\-stdin\\fR]\n"));
-    EXPECT_THAT(page, HasSubstr("\n\\fBvelm completion\\fR \\fIbash|zsh|fish\\fR\n"));
+    EXPECT_THAT(page, HasSubstr("\n\\fBvelm completion\\fR \\fIbash|zsh|fish|powershell\\fR\n"));
 }
 
 TEST(ManualPage, DescribesShortIdsInTheDescription) {

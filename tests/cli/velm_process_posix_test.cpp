@@ -131,7 +131,7 @@ TEST_F(VelmProcess, UnsupportedShellIsAUsageErrorWithoutUsageText) {
     const ProcessResult result = run({"completion", "Bash"});
     EXPECT_EQ(result.exitStatus, 2);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "velm: completion shell must be bash, zsh, or fish\n");
+    EXPECT_EQ(result.err, "velm: completion shell must be bash, zsh, fish, or powershell\n");
 }
 
 }  // namespace

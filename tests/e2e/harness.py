@@ -292,6 +292,11 @@ class VelmTestCase(EmulatorTestCase):
         self.captured = []
 
     @property
+    def local_app_data(self):
+        """Where velm.exe keeps its cache, below HOME."""
+        return os.path.join(self.home, "AppData", "Local")
+
+    @property
     def config_dir(self):
         return os.path.join(self.config_home, "Velm")
 
@@ -311,6 +316,7 @@ class VelmTestCase(EmulatorTestCase):
             # The launcher hands these two to velm.exe; wine itself would give it the prefix's.
             env["VELM_E2E_APPDATA"] = windows_path(self.config_home)
             env["VELM_E2E_USERPROFILE"] = windows_path(self.home)
+            env["VELM_E2E_LOCALAPPDATA"] = windows_path(self.local_app_data)
             env["WINEDEBUG"] = "-all"
             for name in ("WINEPREFIX", "WINELOADER", "WINESERVER"):
                 if name in os.environ:

@@ -87,8 +87,9 @@ class KeyringTestCase(VelmTestCase):
         return list(self.emulator.stored("tokens"))
 
 
-@unittest.skipIf(WINDOWS, "the Secret Service is the Linux keyring")
-class SecretServiceKeyringTest(KeyringTestCase):
+class SecretServiceCase(KeyringTestCase):
+    """The Secret Service on a private session bus, for tests that need one."""
+
     use_https = False
 
     @classmethod
@@ -184,8 +185,9 @@ class SecretServiceKeyringTest(KeyringTestCase):
         profiles = json.loads(self.read_config("profiles.json"))
         return profiles["profiles"][0].get("tokenStore")
 
-    # --- the tests ----------------------------------------------------------------------
 
+@unittest.skipIf(WINDOWS, "the Secret Service is the Linux keyring")
+class SecretServiceKeyringTest(SecretServiceCase):
     def test_tokens_move_between_keyring_and_file_and_never_sit_in_both(self):
         self.start_keyring()
         signed_in = self.login("--keyring")

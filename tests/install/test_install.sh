@@ -62,10 +62,10 @@ diff <("$velm" completion bash) "$prefix/share/bash-completion/completions/velm"
   fail "the bash completion file differs from velm completion bash"
 diff <("$velm" completion fish) "$prefix/share/fish/vendor_completions.d/velm.fish" >/dev/null ||
   fail "the fish completion file differs from velm completion fish"
-grep -qF "$("$velm" completion zsh | sed -n 4p)" "$prefix/share/zsh/vendor-completions/_velm" ||
-  fail "the zsh completion file offers other words than velm completion zsh"
-completed=$(bash -c 'source "$1"; COMP_WORDS=(velm secret-g); COMP_CWORD=1; _velm_complete
-  echo "${COMPREPLY[*]}"' _ "$prefix/share/bash-completion/completions/velm")
+diff <("$velm" completion zsh) "$prefix/share/zsh/vendor-completions/_velm" >/dev/null ||
+  fail "the zsh completion file differs from velm completion zsh"
+completed=$(PATH="$prefix/bin:$PATH" bash -c 'source "$1"; COMP_WORDS=(velm secret-g)
+  COMP_CWORD=1; _velm_complete; echo "${COMPREPLY[*]}"' _ "$prefix/share/bash-completion/completions/velm")
 [[ "$completed" == secret-group ]] || fail "bash completes 'secret-g' to '$completed'"
 
 # Installing where part of the prefix is read-only fails before anything is copied. Root ignores

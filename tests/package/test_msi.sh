@@ -55,6 +55,8 @@ path=$(system_path)
 [[ $path == "C:\\Program Files\\Velm\\;$original_path" ]] || fail "PATH after the upgrade: $path"
 [[ $(run cmd /c velm version) == "velm $version" ]] || fail "cmd /c velm version: $(run cmd /c velm version)"
 [[ -f $folder/LICENSE.txt ]] || fail "the installer did not install LICENSE.txt"
+grep -q "velm __complete powershell" "$folder/velm-completion.ps1" ||
+  fail "the installer did not install the PowerShell completion script"
 installed=$(ls "$folder/licenses" | LC_ALL=C sort)
 [[ $installed == "$licences" ]] || fail "the installer's licences/ holds: $(echo $installed)"
 

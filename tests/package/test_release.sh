@@ -23,6 +23,8 @@ expected=("velm_${version}_amd64.deb" "velm-$version-windows-amd64.msi"
 [[ $(wc -l <"$dist/SHA256SUMS") == 3 ]] || fail "SHA256SUMS covers $(wc -l <"$dist/SHA256SUMS") files"
 zip=$dist/velm-$version-windows-amd64.zip
 unzip -Z1 "$zip" | grep -x "velm-$version-windows-amd64/LICENSE.txt" >/dev/null || fail "the zip has no LICENSE.txt"
+unzip -p "$zip" "velm-$version-windows-amd64/velm-completion.ps1" | grep -q "velm __complete powershell" ||
+  fail "the zip has no PowerShell completion script"
 zip_licences=$(unzip -Z1 "$zip" | sed -n "s|^velm-$version-windows-amd64/licenses/\(.\)|\1|p" | LC_ALL=C sort)
 [[ $zip_licences == "$(LC_ALL=C sort "$root/tests/package/windows-licences.txt")" ]] ||
   fail "the zip's licenses/ holds: $(echo $zip_licences)"

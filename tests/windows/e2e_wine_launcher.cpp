@@ -1,8 +1,9 @@
 // Runs velm.exe for the end-to-end tests under wine. Wine gives the first Windows process of a
-// command the APPDATA and USERPROFILE of its prefix, whatever the caller set; the tests give
-// every run a configuration directory of its own, so this launcher takes the two back from
-// VELM_E2E_APPDATA and VELM_E2E_USERPROFILE, then runs its own command line after its name
-// (the program and its arguments, unchanged) and ends with the program's exit status.
+// command the APPDATA, USERPROFILE and LOCALAPPDATA of its prefix, whatever the caller set; the
+// tests give every run a configuration and cache directory of its own, so this launcher takes
+// the three back from VELM_E2E_APPDATA, VELM_E2E_USERPROFILE and VELM_E2E_LOCALAPPDATA, then runs
+// its own command line after its name (the program and its arguments, unchanged) and ends with the
+// program's exit status.
 #include <windows.h>
 
 #include <cwchar>
@@ -40,6 +41,7 @@ const wchar_t* afterProgramName(const wchar_t* commandLine) {
 int main() {
     restore(L"VELM_E2E_APPDATA", L"APPDATA");
     restore(L"VELM_E2E_USERPROFILE", L"USERPROFILE");
+    restore(L"VELM_E2E_LOCALAPPDATA", L"LOCALAPPDATA");
     std::wstring command = afterProgramName(::GetCommandLineW());
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;

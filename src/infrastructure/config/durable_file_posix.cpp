@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "infrastructure/config/unique_fd.hpp"
+#include "infrastructure/config/whole_file_posix.hpp"
 
 namespace velmora::velm::infrastructure::config {
 namespace {
@@ -71,18 +72,7 @@ std::optional<std::string> readRegularFile(const std::filesystem::path& file) {
     if (!fd.valid() || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
         return std::nullopt;
     }
-    std::string content;
-    std::array<char, 8192> buffer{};
-    for (;;) {
-        const ssize_t count = ::read(fd.get(), buffer.data(), buffer.size());
-        if (count > 0) {
-            content.append(buffer.data(), static_cast<std::size_t>(count));
-        } else if (count == 0) {
-            return content;
-        } else if (errno != EINTR) {
-            return std::nullopt;
-        }
-    }
+    return readToEnd(fd.get());
 }
 
 ReplaceOutcome replaceFileDurably(const std::filesystem::path& file,

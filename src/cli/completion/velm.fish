@@ -1,0 +1,12 @@
+# fish completion for velm: velm itself answers, from the words typed so far.
+function __velm_complete
+    set -l current (commandline -ct)
+    set -q current[1]; or set current ''
+    set -l reply (command velm __complete fish -- (commandline -opc)[2..-1] $current[1] 2>/dev/null)
+    if test "$reply[1]" = files
+        __fish_complete_path $current[1]
+        return
+    end
+    printf '%s\n' $reply[2..-1]
+end
+complete -c velm -f -a '(__velm_complete)'
