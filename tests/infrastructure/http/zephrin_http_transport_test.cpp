@@ -83,6 +83,7 @@ class LoopbackHttpServer {
     ~LoopbackHttpServer() { stop(); }
 
     std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    int port() const { return port_; }
 
   private:
     void stop() {
@@ -151,11 +152,12 @@ TEST(ZephrinHttpTransportTest, SendsTheIdentityAndCredentialHeadersInByteOrder) 
     EXPECT_EQ(echoed.at("method"), "POST");
     EXPECT_EQ(echoed.at("path"), "/echo?x=1");
     EXPECT_EQ(echoed.at("body"), "{\"a\":1}");
-    EXPECT_THAT(receivedHeaders(response),
-                ElementsAre("Host: 127.0.0.1", "Connection: keep-alive", "Accept: application/json",
-                            "Authorization: Bearer tok-123", "Content-Type: application/json",
-                            "User-Agent: Velm/0.1.1", "velmora-token: tok-123",
-                            "velmora-workspace-id: ws-9", "Content-Length: 7"));
+    EXPECT_THAT(
+        receivedHeaders(response),
+        ElementsAre("Host: 127.0.0.1:" + std::to_string(server.port()), "Connection: keep-alive",
+                    "Accept: application/json", "Authorization: Bearer tok-123",
+                    "Content-Type: application/json", "User-Agent: Velm/0.1.1",
+                    "velmora-token: tok-123", "velmora-workspace-id: ws-9", "Content-Length: 7"));
     EXPECT_THAT(printed, Not(HasSubstr("tok-123")));
 }
 
@@ -168,9 +170,10 @@ TEST(ZephrinHttpTransportTest, SendsNoCredentialsWithoutAToken) {
         transport.send(request(HttpMethod::GET, "/echo", {{"Accept", "application/json"}}));
 
     ASSERT_EQ(response.statusCode, 200);
-    EXPECT_THAT(receivedHeaders(response),
-                ElementsAre("Host: 127.0.0.1", "Connection: keep-alive", "Accept: application/json",
-                            "User-Agent: Velm/0.1.1"));
+    EXPECT_THAT(
+        receivedHeaders(response),
+        ElementsAre("Host: 127.0.0.1:" + std::to_string(server.port()), "Connection: keep-alive",
+                    "Accept: application/json", "User-Agent: Velm/0.1.1"));
 }
 
 TEST(ZephrinHttpTransportTest, ReturnsRedirectsUnfollowed) {
