@@ -35,8 +35,8 @@ int apiCall(const CommandContext& context) {
             out << ' ' << answer.reason;
         }
         out << '\n';
-        for (const auto& [name, value] : answer.headers) {
-            out << name << ": " << value << '\n';
+        for (const port::HeaderField& field : answer.headers) {
+            out << field.name << ": " << field.value << '\n';
         }
         out << '\n';
     }

@@ -194,7 +194,10 @@ HttpTransportResponse ZephrinHttpTransport::send(const HttpTransportRequest& req
     }
     result.statusCode = response.statusCode;
     result.reason = response.statusMessage;
-    result.headers = response.headers;
+    result.headers.reserve(response.headers.size());
+    for (const zephrin::HeaderField& field : response.headers) {
+        result.headers.push_back({field.name, field.value});
+    }
     result.body = std::move(response).takeBody();
     result.timedOut = response.outcome == zephrin::Outcome::TimedOut;
     if (result.timedOut) {

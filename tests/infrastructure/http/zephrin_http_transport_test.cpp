@@ -147,7 +147,7 @@ TEST(ZephrinHttpTransportTest, SendsTheIdentityAndCredentialHeadersInByteOrder) 
 
     ASSERT_EQ(response.statusCode, 200);
     EXPECT_FALSE(response.timedOut);
-    EXPECT_EQ(response.headers.at("Content-Type"), "application/json");
+    EXPECT_EQ(application::port::headerValue(response.headers, "Content-Type"), "application/json");
     const auto echoed = nlohmann::json::parse(response.body);
     EXPECT_EQ(echoed.at("method"), "POST");
     EXPECT_EQ(echoed.at("path"), "/echo?x=1");
@@ -185,7 +185,7 @@ TEST(ZephrinHttpTransportTest, ReturnsRedirectsUnfollowed) {
         transport.send(request(HttpMethod::GET, "/redirect?status=301&to=/echo"));
 
     EXPECT_EQ(response.statusCode, 301);
-    EXPECT_EQ(response.headers.at("Location"), "/echo");
+    EXPECT_EQ(application::port::headerValue(response.headers, "Location"), "/echo");
     EXPECT_EQ(response.body, "moved");
 }
 
