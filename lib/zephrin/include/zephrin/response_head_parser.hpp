@@ -44,10 +44,10 @@ struct ResponseHead {
 /// space, three digits and an optional reason; it is refused as soon as its first bytes rule it
 /// out. Header lines end at LF with an optional CR before it; an empty line ends the fields even
 /// before the head ends. Framing: a body-less status or HEAD request ends the message at the
-/// head; else "chunked" in Transfer-Encoding, else Content-Length, else until close. Malformed:
-/// a bad status line, Content-Length or Transfer-Encoding repeated with another value,
-/// Content-Length beside Transfer-Encoding, a Content-Length without digits or beyond what a
-/// buffer can hold.
+/// head; else "chunked" in Transfer-Encoding (which wins over a Content-Length beside it), else
+/// Content-Length, else until close. Malformed: a bad status line, Content-Length or
+/// Transfer-Encoding repeated with another value, a Content-Length without digits or beyond
+/// what a buffer can hold.
 class ResponseHeadParser {
   public:
     /// `buffer` begins with the response and has only grown at its end since the last call.
