@@ -9,7 +9,7 @@ HeaderFields headerFields(const ResponseHead& head, std::string_view text) {
     HeaderFields headers;
     headers.reserve(head.fields.size());
     for (const HeaderSpan& field : head.fields) {
-        headers.add(std::string(field.name.in(text)), std::string(field.value.in(text)));
+        headers.add(std::string(field.name.in(text)), fieldValueOf(field, text));
     }
     return headers;
 }
@@ -17,6 +17,7 @@ HeaderFields headerFields(const ResponseHead& head, std::string_view text) {
 HttpResponse responseOf(const ResponseHead& head, std::string_view text, std::string body) {
     HttpResponse response(head.status, std::string(head.reason.in(text)), headerFields(head, text),
                           std::move(body));
+    if (head.minorVersion == '0') response.version = "HTTP/1.0";
     return response;
 }
 

@@ -64,6 +64,8 @@ struct HttpResponse {
 
     std::int32_t statusCode = 0;
     std::string statusMessage;
+    /// The status line's protocol version as received: "HTTP/1.1" or "HTTP/1.0".
+    std::string version = "HTTP/1.1";
     HeaderFields headers;
     std::string rawBody;  ///< as received, after de-chunking
     mutable std::string decodedBody;
