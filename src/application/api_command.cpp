@@ -30,7 +30,7 @@ int apiCall(const CommandContext& context) {
     const port::HttpTransportResponse& answer = result.response;
     std::ostream& out = context.streams.out;
     if (options.includeHead && answer.statusCode != 0) {
-        out << "HTTP/1.1 " << answer.statusCode;
+        out << answer.version << ' ' << answer.statusCode;
         if (!answer.reason.empty()) {
             out << ' ' << answer.reason;
         }

@@ -58,6 +58,8 @@ struct HttpTransportResponse {
     int statusCode = 0;
     /// The status line's reason phrase, as the server wrote it.
     std::string reason;
+    /// The status line's protocol version as received ("HTTP/1.1", "HTTP/1.0").
+    std::string version = "HTTP/1.1";
     HeaderFields headers;
     /// Decoded body, exactly as received.
     std::string body;

@@ -194,6 +194,7 @@ HttpTransportResponse ZephrinHttpTransport::send(const HttpTransportRequest& req
     }
     result.statusCode = response.statusCode;
     result.reason = response.statusMessage;
+    result.version = response.version;
     result.headers.reserve(response.headers.size());
     for (const zephrin::HeaderField& field : response.headers) {
         result.headers.push_back({field.name, field.value});
