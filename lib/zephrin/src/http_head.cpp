@@ -1,6 +1,5 @@
 #include "http_head.hpp"
 
-#include <array>
 #include <limits>
 
 namespace zephrin::detail {
@@ -28,18 +27,6 @@ std::size_t skipSpaceAndPlus(std::string_view text, bool& negative) {
     if (i < text.size() && text[i] == '+') ++i;
     return i;
 }
-
-constexpr std::array<bool, 256> tokenChars() {
-    std::array<bool, 256> table{};
-    for (int c = '0'; c <= '9'; ++c) table[c] = true;
-    for (int c = 'a'; c <= 'z'; ++c) table[c] = table[c - 'a' + 'A'] = true;
-    for (const char c : std::string_view("!#$%&'*+-.^_`|~")) {
-        table[static_cast<unsigned char>(c)] = true;
-    }
-    return table;
-}
-
-constexpr std::array<bool, 256> kTokenChars = tokenChars();
 
 std::size_t skipOptionalWhiteSpace(std::string_view text, std::size_t i) {
     while (i < text.size() && isOptionalWhiteSpace(text[i])) ++i;
@@ -72,10 +59,6 @@ std::size_t skipQuotedString(std::string_view text, std::size_t i) {
 
 }  // namespace
 
-bool isTokenChar(char c) {
-    return kTokenChars[static_cast<unsigned char>(c)];
-}
-
 // Matches ^HTTP/1\.[01]\s+(\d{3})(?:\s+(.*?))?\s*\r?$ where "." excludes CR and LF: after the
 // digits and any white space, the rest may hold a CR only as its very last character.
 StatusLine parseStatusLine(std::string_view line) {
@@ -104,34 +87,6 @@ StatusLine parseStatusLine(std::string_view line) {
     return StatusLine{code, minorVersion, trim(rest)};
 }
 
-const char* fieldLineFault(std::string_view line, std::size_t& colon) {
-    std::size_t i = 0;
-    while (i < line.size() && isTokenChar(line[i])) ++i;
-    if (i == line.size()) return "field line without a colon";
-    if (line[i] != ':') {
-        if (i == 0) return "invalid field name";
-        std::size_t next = skipOptionalWhiteSpace(line, i);
-        if (next < line.size() && line[next] == ':')
-            return "whitespace before the colon of a field";
-        return line.find(':', i) == std::string_view::npos ? "field line without a colon"
-                                                           : "invalid field name";
-    }
-    if (i == 0) return "invalid field name";
-    colon = i;
-    return fieldValueFault(line.substr(i + 1));
-}
-
-const char* fieldValueFault(std::string_view value) {
-    for (const char c : value) {
-        // One compare rules out nearly every byte of a value.
-        if (static_cast<unsigned char>(c) > '\r') continue;
-        if (c == '\r') return "bare CR in a field";
-        if (c == '\n') return "bare LF in a field";
-        if (c == '\0') return "NUL in a field";
-    }
-    return nullptr;
-}
-
 std::optional<std::uint64_t> parseDecimalSize(std::string_view text) {
     bool negative = false;
     std::size_t i = skipSpaceAndPlus(text, negative);
@@ -142,6 +97,22 @@ std::optional<std::uint64_t> parseDecimalSize(std::string_view text) {
         const auto digit = static_cast<std::uint64_t>(text[i] - '0');
         if (value > (max - digit) / 10) return std::nullopt;
         value = value * 10 + digit;
+    }
+    return value;
+}
+
+std::optional<std::uint64_t> digitsValue(std::string_view digits) {
+    std::uint64_t value = 0;
+    // Nineteen digits always fit in 64 bits.
+    if (digits.size() <= 19) {
+        for (const char c : digits) value = value * 10 + static_cast<std::uint64_t>(c - '0');
+        return value;
+    }
+    for (const char c : digits) {
+        if (__builtin_mul_overflow(value, 10, &value) ||
+            __builtin_add_overflow(value, static_cast<std::uint64_t>(c - '0'), &value)) {
+            return std::nullopt;
+        }
     }
     return value;
 }

@@ -5,7 +5,9 @@
 
 #include <zephrin/headers.hpp>
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,8 +23,38 @@ inline bool isOptionalWhiteSpace(char c) {
     return c == ' ' || c == '\t';
 }
 
+/// Lookup tables of the inline readers below.
+namespace tables {
+
+constexpr std::array<bool, 256> tokenChars() {
+    std::array<bool, 256> table{};
+    for (int c = '0'; c <= '9'; ++c) table[c] = true;
+    for (int c = 'a'; c <= 'z'; ++c) table[c] = table[c - 'a' + 'A'] = true;
+    for (const char c : std::string_view("!#$%&'*+-.^_`|~")) {
+        table[static_cast<unsigned char>(c)] = true;
+    }
+    return table;
+}
+
+inline constexpr std::array<bool, 256> kTokenChars = tokenChars();
+
+}  // namespace tables
+
 /// A token character: what field names, transfer codings and parameter names are made of.
-bool isTokenChar(char c);
+inline bool isTokenChar(char c) {
+    return tables::kTokenChars[static_cast<unsigned char>(c)];
+}
+
+/// Whether the token `name` is `lowerCase` (lower-case letters and "-") ignoring ASCII case.
+/// Setting the 0x20 bit lower-cases a letter and changes no token character into a letter or
+/// "-", so one compare does for each byte.
+inline bool tokenIs(std::string_view name, std::string_view lowerCase) {
+    if (name.size() != lowerCase.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if ((name[i] | 0x20) != lowerCase[i]) return false;
+    }
+    return true;
+}
 
 struct StatusLine {
     std::int32_t code = 0;    ///< 0 when the line is not "HTTP/1.0" or "HTTP/1.1" and three digits
@@ -33,13 +65,55 @@ struct StatusLine {
 /// Reads the head's first line (without its "\n"; a final "\r" is allowed).
 StatusLine parseStatusLine(std::string_view line);
 
-/// What is wrong with a field line (without its line end) that does not begin with white
-/// space, or nullptr; on success `colon` is the position of its colon.
-const char* fieldLineFault(std::string_view line, std::size_t& colon);
-
 /// What is wrong with the bytes of a field value, or nullptr: CR and NUL may stand nowhere in
 /// a field, and LF only ends a line.
-const char* fieldValueFault(std::string_view value);
+inline const char* fieldValueFault(std::string_view value) {
+    // Eight bytes at a time: whether any of them is CR or NUL, the bytes that nearly never
+    // come; only then is each looked at.
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    constexpr std::uint64_t highs = 0x8080808080808080u;
+    const auto hasZeroByte = [](std::uint64_t word) { return (word - ones) & ~word & highs; };
+    std::size_t i = 0;
+    for (; i + 8 <= value.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, value.data() + i, sizeof word);
+        if ((hasZeroByte(word) | hasZeroByte(word ^ (ones * '\r')) |
+             hasZeroByte(word ^ (ones * '\n'))) != 0) {
+            break;
+        }
+    }
+    for (; i < value.size(); ++i) {
+        const char c = value[i];
+        if (c == '\r') return "bare CR in a field";
+        if (c == '\n') return "bare LF in a field";
+        if (c == '\0') return "NUL in a field";
+    }
+    return nullptr;
+}
+
+/// What is wrong with a field line (without its line end) that does not begin with white
+/// space, or nullptr; on success `colon` is the position of its colon.
+inline const char* fieldLineFault(std::string_view line, std::size_t& colon) {
+    std::size_t i = 0;
+    while (i < line.size() && isTokenChar(line[i])) ++i;
+    if (i == line.size()) return "field line without a colon";
+    if (line[i] != ':') {
+        if (i == 0) return "invalid field name";
+        std::size_t next = i;
+        while (next < line.size() && isOptionalWhiteSpace(line[next])) ++next;
+        if (next < line.size() && line[next] == ':') {
+            return "whitespace before the colon of a field";
+        }
+        return line.find(':', i) == std::string_view::npos ? "field line without a colon"
+                                                           : "invalid field name";
+    }
+    if (i == 0) return "invalid field name";
+    colon = i;
+    return fieldValueFault(line.substr(i + 1));
+}
+
+/// The value of a run of decimal digits; nothing beyond 64 bits.
+std::optional<std::uint64_t> digitsValue(std::string_view digits);
 
 /// Unsigned decimal the way strtoull reads it (leading white space, optional "+", digits up to
 /// the first non-digit); nothing for no digits, a minus sign or a value beyond 64 bits.

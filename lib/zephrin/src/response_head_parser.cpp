@@ -175,32 +175,34 @@ const char* ResponseHeadParser::readFraming(std::string_view buffer, RequestMeth
     bool hasContentLength = false;
     bool contentLengthValid = true;
     bool conflictingLengths = false;
-    std::string length;
+    std::string_view length;
     std::string unfolded;
+    std::string unfoldedLength;  // where `length` points when its field was folded
     for (const HeaderSpan& field : head_.fields) {
         const std::string_view name = field.name.in(buffer);
         // "Connection", "Transfer-Encoding" and "Content-Length": most fields are none of them.
         if (name.size() != 10 && name.size() != 17 && name.size() != 14) continue;
         std::string_view value = field.value.in(buffer);
         if (field.folded) value = unfolded = fieldValueOf(field, buffer);
-        if (equalsIgnoreCase(name, "connection")) {
+        if (detail::tokenIs(name, "connection")) {
             head_.closeAfter = equalsIgnoreCase(value, "close");
-        } else if (equalsIgnoreCase(name, "transfer-encoding")) {
+        } else if (detail::tokenIs(name, "transfer-encoding")) {
             hasTransferEncoding = true;
             transferEncodingValid &= detail::forEachTransferCoding(value, [&](std::string_view c) {
                 ++codings;
                 chunkedLast = equalsIgnoreCase(c, "chunked");
                 chunkedCodings += chunkedLast ? 1 : 0;
             });
-        } else if (equalsIgnoreCase(name, "content-length")) {
+        } else if (detail::tokenIs(name, "content-length")) {
             const auto read = detail::readContentLength(value);
             if (!read) {
                 contentLengthValid = false;
             } else if (read->differing || (hasContentLength && read->text != length)) {
                 // Differing lengths could frame the message one way and read it another.
                 conflictingLengths = true;
-            } else {
+            } else if (!hasContentLength) {
                 length = read->text;
+                if (field.folded) length = unfoldedLength = read->text;
             }
             hasContentLength = true;
         }
@@ -217,7 +219,7 @@ const char* ResponseHeadParser::readFraming(std::string_view buffer, RequestMeth
         head_.framing = chunkedLast ? BodyFraming::Chunked : BodyFraming::UntilClose;
     } else if (hasContentLength) {
         const std::optional<std::uint64_t> value =
-            contentLengthValid ? detail::parseDecimalSize(length) : std::nullopt;
+            contentLengthValid ? detail::digitsValue(length) : std::nullopt;
         // A length no buffer can hold never completes; better to say so before waiting.
         if (!value || *value > detail::maxBufferLength() - head_.length) {
             return "invalid Content-Length";
