@@ -115,34 +115,6 @@ std::unique_ptr<SSLConnection> OpenSSLContext::createConnection() {
     return std::make_unique<OpenSSLConnection>(ssl, verifyHostname_);
 }
 
-OpenSSLContext& OpenSSLContext::loadCertificateFile(const std::string& path) {
-    certificateFile_ = path;
-    if (SSL_CTX_use_certificate_file(context_, path.c_str(), SSL_FILETYPE_PEM) != 1) {
-        ERR_clear_error();
-        throw std::runtime_error("Failed to load certificate file: " + path);
-    }
-    return *this;
-}
-
-OpenSSLContext& OpenSSLContext::loadPrivateKeyFile(const std::string& path) {
-    privateKeyFile_ = path;
-    ERR_clear_error();
-    if (SSL_CTX_use_PrivateKey_file(context_, path.c_str(), SSL_FILETYPE_PEM) != 1) {
-        // OpenSSL already compares the key with a loaded certificate and refuses a stranger.
-        const bool mismatch = ERR_GET_REASON(ERR_peek_last_error()) == X509_R_KEY_VALUES_MISMATCH;
-        ERR_clear_error();
-        if (mismatch && !certificateFile_.empty()) {
-            throw std::runtime_error("Private key does not match certificate");
-        }
-        throw std::runtime_error("Failed to load private key file: " + path);
-    }
-    if (!certificateFile_.empty() && SSL_CTX_check_private_key(context_) != 1) {
-        ERR_clear_error();
-        throw std::runtime_error("Private key does not match certificate");
-    }
-    return *this;
-}
-
 OpenSSLContext& OpenSSLContext::loadCaBundleFile(const std::string& path) {
     caBundleFile_ = path;
     if (SSL_CTX_load_verify_locations(context_, path.c_str(), nullptr) != 1) {

@@ -65,8 +65,6 @@ class SSLContext {
     virtual std::string name() const = 0;
     virtual bool isConfigured() const = 0;
     virtual std::unique_ptr<SSLConnection> createConnection() = 0;
-    virtual SSLContext& loadCertificateFile(const std::string& path) = 0;
-    virtual SSLContext& loadPrivateKeyFile(const std::string& path) = 0;
     virtual SSLContext& loadCaBundleFile(const std::string& path) = 0;
     virtual SSLContext& setVerifyPeer(bool verify) = 0;
     virtual SSLContext& setVerifyHostname(bool verify) = 0;
@@ -99,8 +97,6 @@ class OpenSSLContext : public SSLContext {
     std::string name() const override { return "OPENSSL"; }
     bool isConfigured() const override { return context_ != nullptr; }
     std::unique_ptr<SSLConnection> createConnection() override;
-    OpenSSLContext& loadCertificateFile(const std::string& path) override;
-    OpenSSLContext& loadPrivateKeyFile(const std::string& path) override;
     OpenSSLContext& loadCaBundleFile(const std::string& path) override;
     OpenSSLContext& setVerifyPeer(bool verify) override;
     OpenSSLContext& setVerifyHostname(bool verify) override;
@@ -109,8 +105,6 @@ class OpenSSLContext : public SSLContext {
 
     bool verifyPeer() const { return verifyPeer_; }
     bool verifyHostname() const { return verifyHostname_; }
-    const std::string& certificateFile() const { return certificateFile_; }
-    const std::string& privateKeyFile() const { return privateKeyFile_; }
     const std::string& caBundleFile() const { return caBundleFile_; }
     const std::string& cipherList() const { return cipherList_; }
 
@@ -126,8 +120,6 @@ class OpenSSLContext : public SSLContext {
     bool deferredLoaded_ = false;
     bool verifyPeer_ = true;
     bool verifyHostname_ = true;
-    std::string certificateFile_;
-    std::string privateKeyFile_;
     std::string caBundleFile_;
     std::string cipherList_;
 };
