@@ -3,7 +3,6 @@
 #include <openssl/x509.h>
 
 #include <cstdlib>
-#include <iostream>
 #include <mutex>
 #include <stdexcept>
 
@@ -22,20 +21,19 @@ void initialiseOpenSsl() {
                         nullptr);
 }
 
-void warnDefaultPathsOnce() {
+void warnDefaultPathsOnce(LoggerAdapter& logger) {
     static std::once_flag once;
-    std::call_once(once, [] {
-        std::cerr << "Warning: Failed to load system default certificate paths" << std::endl;
-    });
+    std::call_once(once,
+                   [&logger] { logger.warn("Failed to load system default certificate paths"); });
 }
 
 }  // namespace
 
-OpenSSLContext::OpenSSLContext() {
+OpenSSLContext::OpenSSLContext(std::shared_ptr<LoggerAdapter> logger) {
     setUp();
     if (!loadDefaultTrust()) {
         ERR_clear_error();
-        warnDefaultPathsOnce();
+        if (logger) warnDefaultPathsOnce(*logger);
     }
     // Beside the default paths (which SSL_CERT_FILE and SSL_CERT_DIR name), the operating
     // system's own trust anchors where it keeps them elsewhere.

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 
+#include <zephrin/logger.hpp>
 #include <zephrin/socket_handle.hpp>
 
 // OpenSSL's handle types, declared here so that users of the library need not include OpenSSL.
@@ -85,7 +86,9 @@ class OpenSSLContext : public SSLContext {
     static constexpr const char* kDefaultCipherList =
         "HIGH:!aNULL:!eNULL:!EXPORT:!DES:!MD5:!PSK:!RC4";
 
-    OpenSSLContext();
+    /// `logger` gets the one warning a context can give, once per process: that OpenSSL's
+    /// default verify paths could not be loaded.
+    explicit OpenSSLContext(std::shared_ptr<LoggerAdapter> logger = defaultConsoleLogger());
     /// Trusts the certificates found by subject hash in `hashedDirectory`, and those of
     /// `bundleFile` once loadDeferredTrust() is called.
     OpenSSLContext(const std::string& hashedDirectory, const std::string& bundleFile);
