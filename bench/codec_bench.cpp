@@ -151,6 +151,31 @@ void BM_ParseResponse40KiB(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseResponse40KiB);
 
+// A typical small API answer, where reading the head is most of the work: scanned as it
+// arrives in one piece, then built from what the scan found.
+void BM_ReceiveSmallAnswer(benchmark::State& state) {
+    const std::string message =
+        "HTTP/1.1 200 OK\r\nServer: nginx/1.22.1\r\nDate: Mon, 14 Dec 2026 10:00:00 GMT\r\n"
+        "Content-Type: application/json; charset=utf-8\r\nContent-Length: 180\r\n"
+        "Connection: keep-alive\r\nVary: Accept-Encoding\r\nCache-Control: no-store\r\n"
+        "X-Request-Id: 6f1c2a9e-3b7d-4c1e-9a55-0d3e8f7b2c41\r\n"
+        "Strict-Transport-Security: max-age=31536000; includeSubDomains\r\n"
+        "Link: </api/project?page=2>; rel=\"next\"\r\n\r\n" +
+        jsonText(180);
+    for (auto _ : state) {
+        zephrin::ResponseScanState scan;
+        zephrin::ResponseFraming framing;
+        if (!zephrin::isResponseComplete(message, zephrin::RequestMethod::GET, false, framing,
+                                         scan)) {
+            state.SkipWithError("response never completed");
+        }
+        zephrin::HttpResponse response = zephrin::parseResponse(std::string(message), scan);
+        benchmark::DoNotOptimize(response);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+BENCHMARK(BM_ReceiveSmallAnswer);
+
 // Compressed forms of the 5 MiB JSON body, made by Python's gzip and zlib modules.
 std::string compressed(const std::string& data, const char* format) {
     const std::string in = "/tmp/zephrin-bench-" + std::to_string(::getpid()) + ".json";

@@ -37,8 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             check(false);
         }
         state.reset();
-        check(alone.statusCode == response.statusCode && alone.headers == response.headers &&
-              alone.rawBody == response.rawBody);
+        check(alone.statusCode == response.statusCode &&
+              alone.statusMessage == response.statusMessage && alone.version == response.version &&
+              alone.headers == response.headers && alone.rawBody == response.rawBody);
         // Any three digits but "000" (which reads as no status) make a status line.
         check(response.statusCode >= 1 && response.statusCode <= 999);
         check(response.rawBody.size() <= message.size());

@@ -30,13 +30,13 @@ int apiCall(const CommandContext& context) {
     const port::HttpTransportResponse& answer = result.response;
     std::ostream& out = context.streams.out;
     if (options.includeHead && answer.statusCode != 0) {
-        out << "HTTP/1.1 " << answer.statusCode;
+        out << answer.version << ' ' << answer.statusCode;
         if (!answer.reason.empty()) {
             out << ' ' << answer.reason;
         }
         out << '\n';
-        for (const auto& [name, value] : answer.headers) {
-            out << name << ": " << value << '\n';
+        for (const port::HeaderField& field : answer.headers) {
+            out << field.name << ": " << field.value << '\n';
         }
         out << '\n';
     }

@@ -122,6 +122,50 @@ class ApiTest(VelmTestCase):
         sent = self.last_request()
         self.assertEqual((sent["method"], sent["path"]), ("GET", "/api/project?q=a%20b"))
 
+    def test_include_prints_the_head_as_it_arrived(self):
+        # Served byte for byte from the socket: interim responses first, then an HTTP/1.0
+        # answer whose repeated fields must come out in order, each on its own line.
+        final = ("HTTP/1.0 200 Fine\r\nContent-Type: application/json\r\nLink: <a>; rel=next\r\n"
+                 "X-Request: 7\r\nlink: <b>\r\nSet-Cookie: a=1\r\nSet-Cookie: b=2, c=3\r\n"
+                 "Content-Length: 2\r\n\r\n{}")
+        self.emulator.add_fault(path="/x", raw="HTTP/1.1 100 Continue\r\n\r\n"
+                                "HTTP/1.1 103 Early Hints\r\nLink: </s.css>; rel=preload\r\n\r\n"
+                                + final)
+        result = self.api("/x", "--include")
+        self.assertEqual((result.status, result.stderr), (0, ""))
+        self.assertEqual(result.stdout,
+                         "HTTP/1.0 200 Fine\nContent-Type: application/json\nLink: <a>; rel=next\n"
+                         "X-Request: 7\nlink: <b>\nSet-Cookie: a=1\nSet-Cookie: b=2, c=3\n"
+                         "Content-Length: 2\n\n{}")
+
+        # Chunked is not the last coding, so the body runs until the server closes. Over TLS
+        # the emulator closes without the close alert, so the body may have been cut and is
+        # refused; over plain HTTP it is taken whole, as it came, not de-chunked.
+        body = "2\r\nab\r\n0\r\n\r\n"
+        self.emulator.add_fault(path="/x", raw="HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked, "
+                                "identity\r\n\r\n" + body)
+        until_close = self.api("/x", "--include")
+        if self.emulator.https:
+            self.assertEqual((until_close.status, until_close.stdout), (1, ""))
+            self.assertIn("connection closed before the response was complete", until_close.stderr)
+        else:
+            self.assertEqual((until_close.status, until_close.stdout),
+                             (0, "HTTP/1.1 200 OK\nTransfer-Encoding: chunked, identity\n\n" + body))
+
+    def test_malformed_heads_are_refused_with_the_reason(self):
+        cases = [
+            ("Foo: 1\rBar: 2\r\n", "bare CR in a field"),
+            ("en-US Content-Type: text/html\r\n", "invalid field name"),
+            ("Content-Length : 2\r\n", "whitespace before the colon of a field"),
+        ]
+        for field, reason in cases:
+            with self.subTest(reason):
+                self.emulator.add_fault(path="/x", raw="HTTP/1.1 200 OK\r\n" + field +
+                                        "Content-Length: 2\r\n\r\nok")
+                result = self.api("/x", "--include")
+                self.assertEqual((result.status, result.stdout), (1, ""))
+                self.assertIn("malformed response: %s" % reason, result.stderr)
+
     def test_failed_answers_print_their_body_then_fail(self):
         missing = self.api("/api/project/nope")
         self.assertEqual(missing.status, 5)
@@ -150,6 +194,11 @@ class ApiTest(VelmTestCase):
         self.assertNotEqual(unsigned.status, 0)
         self.assertEqual(unsigned.stdout, "")
         self.assert_no_secrets(self.token)
+
+
+class PlainHttpApiTest(ApiTest):
+    """The same calls to the emulator over plain HTTP, where a close ends a body cleanly."""
+    use_https = False
 
 
 if __name__ == "__main__":

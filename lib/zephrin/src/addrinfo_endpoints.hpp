@@ -1,9 +1,12 @@
 #pragma once
 
-// Both socket backends resolve with getaddrinfo; this turns its answer into endpoints. It is a
-// template so that it needs no platform header: each backend instantiates it with its addrinfo.
+// Both socket backends resolve with getaddrinfo and name addresses with getnameinfo; this turns
+// their answers into endpoints and text. Templates, so that this needs no platform header: each
+// backend instantiates them with its own types, and getnameinfo is found through them.
 
 #include <cstring>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "socket_operations.hpp"
@@ -26,6 +29,19 @@ std::vector<Endpoint> endpointsFrom(const AddressInfo* list) {
         endpoints.push_back(endpoint);
     }
     return endpoints;
+}
+
+/// The endpoint's address as numeric text (getnameinfo with `numericHostFlag`, NI_NUMERICHOST),
+/// or nothing when it cannot be written.
+template <typename SocketAddress, typename SocketLength>
+std::optional<std::string> numericAddressOf(const Endpoint& endpoint, int numericHostFlag) {
+    char text[1025] = {};  // NI_MAXHOST on both platforms
+    if (getnameinfo(reinterpret_cast<const SocketAddress*>(endpoint.address.data()),
+                    static_cast<SocketLength>(endpoint.length), text, sizeof text, nullptr, 0,
+                    numericHostFlag) != 0) {
+        return std::nullopt;
+    }
+    return std::string(text);
 }
 
 }  // namespace zephrin::detail

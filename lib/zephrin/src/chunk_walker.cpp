@@ -134,8 +134,8 @@ void decodeChunkedInPlace(std::string& message, std::size_t bodyBegin) {
     message.resize(walker.decoded_);
 }
 
-// The trailer fields are dropped, so all that matters of them is where they end: whatever the
-// lines hold, the first empty one.
+// The trailer fields are dropped, so what matters of them is that they are field lines and
+// where they end: at the first empty line.
 ParseProgress ChunkWalker::readTrailers(std::string_view buffer) {
     for (;;) {
         const std::size_t lineEnd = findCrlf(buffer, searchFrom_);
@@ -147,6 +147,18 @@ ParseProgress ChunkWalker::readTrailers(std::string_view buffer) {
             lineStart_ = lineEnd + kCrlf.size();
             return progress_ = ParseProgress::Done;
         }
+        const std::string_view line = buffer.substr(lineStart_, lineEnd - lineStart_);
+        std::size_t colon = 0;
+        const char* fault = nullptr;
+        if (!detail::isOptionalWhiteSpace(line.front())) {
+            fault = detail::fieldLineFault(line, colon);
+            trailerSeen_ = true;
+        } else {
+            // A continuation of the field before, which must be there.
+            fault =
+                trailerSeen_ ? detail::fieldValueFault(line) : "whitespace before the first field";
+        }
+        if (fault != nullptr) return fail(fault);
         lineStart_ = searchFrom_ = lineEnd + kCrlf.size();
     }
 }

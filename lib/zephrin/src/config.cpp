@@ -55,9 +55,4 @@ ZephrinConfig& ZephrinConfig::setTrace(TraceSink trace) {
     return *this;
 }
 
-ZephrinConfig& ZephrinConfig::setThreadFactory(std::shared_ptr<ThreadFactory> threadFactory) {
-    threadFactory_ = std::move(threadFactory);
-    return *this;
-}
-
 }  // namespace zephrin

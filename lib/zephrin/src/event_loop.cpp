@@ -339,15 +339,22 @@ void Engine::processIo(const Connection& connection) {
                 error = readAvailable(*connection, limitsNow->maxResponseBytes, peerClosed);
             }
         }
-        // A TLS peer that breaks off without its close alert ends in a read error; what it
-        // sent before may already show that its answer was malformed, which says more.
+        // A TLS peer that breaks off without its close alert ends in a read error. What it
+        // sent before may be a whole answer, delimited by its length or last chunk, which is
+        // then delivered as HTTP/1.1 has it; a body read until the close may have been cut,
+        // so that one still fails. What it sent may also show that its answer was malformed,
+        // which says more than the close.
         if (error && error->cause == FailureCause::ConnectionClosed &&
             !connection->readBuffer.empty() && !connection->pending.empty()) {
             ResponseFraming framing;
-            if (scanResponse(connection->readBuffer, connection->pending.front()->request.method,
-                             true, framing,
-                             connection->scanState) == ResponseCompleteness::Malformed) {
+            const auto scanned =
+                scanResponse(connection->readBuffer, connection->pending.front()->request.method,
+                             false, framing, connection->scanState);
+            if (scanned == ResponseCompleteness::Malformed) {
                 error = malformed(framing.malformation->what());
+            } else if (scanned == ResponseCompleteness::Complete) {
+                error.reset();
+                peerClosed = true;
             }
         }
         updateState(*connection);

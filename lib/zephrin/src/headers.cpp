@@ -35,6 +35,39 @@ bool equalsIgnoreCase(std::string_view left, std::string_view right) {
     return true;
 }
 
+void HeaderFields::add(std::string name, std::string value) {
+    fields_.push_back({std::move(name), std::move(value)});
+}
+
+bool HeaderFields::contains(std::string_view name) const {
+    for (const HeaderField& field : fields_) {
+        if (equalsIgnoreCase(field.name, name)) return true;
+    }
+    return false;
+}
+
+std::optional<std::string> HeaderFields::get(std::string_view name) const {
+    std::optional<std::string> joined;
+    for (const HeaderField& field : fields_) {
+        if (!equalsIgnoreCase(field.name, name)) continue;
+        if (!joined) {
+            joined = field.value;
+            if (equalsIgnoreCase(name, "set-cookie")) break;
+        } else {
+            joined->append(", ").append(field.value);
+        }
+    }
+    return joined;
+}
+
+std::vector<std::string> HeaderFields::values(std::string_view name) const {
+    std::vector<std::string> found;
+    for (const HeaderField& field : fields_) {
+        if (equalsIgnoreCase(field.name, name)) found.push_back(field.value);
+    }
+    return found;
+}
+
 bool hasHeader(const HeaderMap& headers, std::string_view name) {
     return findHeader(headers, name).has_value();
 }

@@ -5,7 +5,7 @@
 
 namespace zephrin {
 
-HttpResponse::HttpResponse(std::int32_t statusCode, std::string statusMessage, HeaderMap headers,
+HttpResponse::HttpResponse(std::int32_t statusCode, std::string statusMessage, HeaderFields headers,
                            std::string rawBody)
     : statusCode(statusCode),
       statusMessage(std::move(statusMessage)),
@@ -36,7 +36,7 @@ HttpResponse HttpResponse::timeout(std::int32_t timeoutMs) {
 }
 
 std::string HttpResponse::getHeader(std::string_view name) const {
-    return findHeader(headers, name).value_or(std::string());
+    return headers.get(name).value_or(std::string());
 }
 
 std::uint64_t HttpResponse::contentLength() const {

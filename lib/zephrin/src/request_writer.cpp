@@ -14,8 +14,12 @@ std::string serializeRequest(const HttpRequest& request) {
         if (request.port != 80) wire.append(":").append(std::to_string(request.port));
     }
     wire.append(request.path).append(" HTTP/1.1\r\n");
-    // The port is never written: servers route on the bare host name.
-    wire.append("Host: ").append(request.host).append("\r\n");
+    // Servers that route or build links from Host need the port unless it is the scheme's own.
+    wire.append("Host: ").append(request.host);
+    if (request.port != (request.secure ? 443 : 80)) {
+        wire.append(":").append(std::to_string(request.port));
+    }
+    wire.append("\r\n");
     if (!hasHeader(request.headers, "Connection")) wire.append("Connection: keep-alive\r\n");
     for (const auto& [name, value] : request.headers) {
         wire.append(name).append(": ").append(value).append("\r\n");

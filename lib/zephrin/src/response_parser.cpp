@@ -5,13 +5,20 @@
 namespace zephrin {
 namespace {
 
-HeaderMap headerMap(const ResponseHead& head, std::string_view text) {
-    HeaderMap headers;
+HeaderFields headerFields(const ResponseHead& head, std::string_view text) {
+    HeaderFields headers;
+    headers.reserve(head.fields.size());
     for (const HeaderSpan& field : head.fields) {
-        headers.insert_or_assign(std::string(field.name.in(text)),
-                                 std::string(field.value.in(text)));
+        headers.add(std::string(field.name.in(text)), fieldValueOf(field, text));
     }
     return headers;
+}
+
+HttpResponse responseOf(const ResponseHead& head, std::string_view text, std::string body) {
+    HttpResponse response(head.status, std::string(head.reason.in(text)), headerFields(head, text),
+                          std::move(body));
+    if (head.minorVersion == '0') response.version = "HTTP/1.0";
+    return response;
 }
 
 /// Scans `text` as one whole response, ended by the peer's close.
@@ -39,9 +46,8 @@ HttpResponse parseResponse(std::string&& message, const ResponseScanState& scan)
     if (!complete || message.size() != scan.messageLength_ || message.size() < head.length) {
         throw std::logic_error("parseResponse: the scan does not describe this message");
     }
-    const std::string_view text(message);
-    HeaderMap headers = headerMap(head, text);
-    std::string reason(head.reason.in(text));
+    // The head is read before the body takes over the message's storage.
+    HttpResponse response = responseOf(head, message, std::string());
 
     // The body is cut out of the message's own storage: a large reply is never copied here.
     switch (head.framing) {
@@ -60,7 +66,8 @@ HttpResponse parseResponse(std::string&& message, const ResponseScanState& scan)
             }
             break;
     }
-    return HttpResponse(head.status, std::move(reason), std::move(headers), std::move(message));
+    response.rawBody = std::move(message);
+    return response;
 }
 
 HttpResponse parseResponse(std::string_view text, RequestMethod method) {
@@ -71,8 +78,7 @@ HttpResponse parseResponse(std::string_view text, RequestMethod method) {
     // The head is read where it lies; only the body is copied.
     std::string body =
         head.framing == BodyFraming::None ? std::string() : std::string(text.substr(head.length));
-    return HttpResponse(head.status, std::string(head.reason.in(text)), headerMap(head, text),
-                        std::move(body));
+    return responseOf(head, text, std::move(body));
 }
 
 HttpResponse parseResponse(std::string&& message, RequestMethod method) {

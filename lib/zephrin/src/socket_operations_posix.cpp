@@ -31,13 +31,7 @@ std::vector<Endpoint> resolveStream(const std::string& host, std::int32_t port) 
 }
 
 std::optional<std::string> numericAddress(const Endpoint& endpoint) {
-    char text[NI_MAXHOST] = {};
-    if (::getnameinfo(reinterpret_cast<const sockaddr*>(endpoint.address.data()),
-                      static_cast<socklen_t>(endpoint.length), text, sizeof text, nullptr, 0,
-                      NI_NUMERICHOST) != 0) {
-        return std::nullopt;
-    }
-    return std::string(text);
+    return numericAddressOf<sockaddr, socklen_t>(endpoint, NI_NUMERICHOST);
 }
 
 SocketHandle startConnect(const Endpoint& endpoint, ConnectError& error) {

@@ -3,7 +3,6 @@
 #include <openssl/x509.h>
 
 #include <cstdlib>
-#include <iostream>
 #include <mutex>
 #include <stdexcept>
 
@@ -22,20 +21,19 @@ void initialiseOpenSsl() {
                         nullptr);
 }
 
-void warnDefaultPathsOnce() {
+void warnDefaultPathsOnce(LoggerAdapter& logger) {
     static std::once_flag once;
-    std::call_once(once, [] {
-        std::cerr << "Warning: Failed to load system default certificate paths" << std::endl;
-    });
+    std::call_once(once,
+                   [&logger] { logger.warn("Failed to load system default certificate paths"); });
 }
 
 }  // namespace
 
-OpenSSLContext::OpenSSLContext() {
+OpenSSLContext::OpenSSLContext(std::shared_ptr<LoggerAdapter> logger) {
     setUp();
     if (!loadDefaultTrust()) {
         ERR_clear_error();
-        warnDefaultPathsOnce();
+        if (logger) warnDefaultPathsOnce(*logger);
     }
     // Beside the default paths (which SSL_CERT_FILE and SSL_CERT_DIR name), the operating
     // system's own trust anchors where it keeps them elsewhere.
@@ -113,34 +111,6 @@ std::unique_ptr<SSLConnection> OpenSSLContext::createConnection() {
         throw std::runtime_error("Failed to create SSL connection");
     }
     return std::make_unique<OpenSSLConnection>(ssl, verifyHostname_);
-}
-
-OpenSSLContext& OpenSSLContext::loadCertificateFile(const std::string& path) {
-    certificateFile_ = path;
-    if (SSL_CTX_use_certificate_file(context_, path.c_str(), SSL_FILETYPE_PEM) != 1) {
-        ERR_clear_error();
-        throw std::runtime_error("Failed to load certificate file: " + path);
-    }
-    return *this;
-}
-
-OpenSSLContext& OpenSSLContext::loadPrivateKeyFile(const std::string& path) {
-    privateKeyFile_ = path;
-    ERR_clear_error();
-    if (SSL_CTX_use_PrivateKey_file(context_, path.c_str(), SSL_FILETYPE_PEM) != 1) {
-        // OpenSSL already compares the key with a loaded certificate and refuses a stranger.
-        const bool mismatch = ERR_GET_REASON(ERR_peek_last_error()) == X509_R_KEY_VALUES_MISMATCH;
-        ERR_clear_error();
-        if (mismatch && !certificateFile_.empty()) {
-            throw std::runtime_error("Private key does not match certificate");
-        }
-        throw std::runtime_error("Failed to load private key file: " + path);
-    }
-    if (!certificateFile_.empty() && SSL_CTX_check_private_key(context_) != 1) {
-        ERR_clear_error();
-        throw std::runtime_error("Private key does not match certificate");
-    }
-    return *this;
 }
 
 OpenSSLContext& OpenSSLContext::loadCaBundleFile(const std::string& path) {

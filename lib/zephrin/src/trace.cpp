@@ -70,7 +70,8 @@ void traceOutcome(const TraceSink& trace, const HttpResponse& response, std::int
         trace("request timed out after " + elapsed);
         return;
     }
-    trace("< HTTP/1.1 " + std::to_string(response.statusCode) + " " + response.statusMessage);
+    trace("< " + response.version + " " + std::to_string(response.statusCode) + " " +
+          response.statusMessage);
     for (const auto& [name, value] : response.headers) {
         trace("< " + headerLine(name, value));
     }

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace velmora::velm::application::port {
 
@@ -18,12 +21,46 @@ struct HttpTransportRequest {
     bool operator==(const HttpTransportRequest&) const = default;
 };
 
+/// One field of a response's head, as received.
+struct HeaderField {
+    std::string name;
+    std::string value;
+
+    bool operator==(const HeaderField&) const = default;
+};
+
+/// A response's header fields in the order they arrived, a repeated field once per line.
+using HeaderFields = std::vector<HeaderField>;
+
+/// Whether two field names are the same: HTTP ignores the case of the ASCII letters in them.
+inline bool sameFieldName(std::string_view left, std::string_view right) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    if (left.size() != right.size()) return false;
+    for (std::size_t i = 0; i < left.size(); ++i) {
+        if (lower(left[i]) != lower(right[i])) return false;
+    }
+    return true;
+}
+
+/// The value of the field `name`, its values joined by ", " when it is repeated; nothing when
+/// it is absent.
+inline std::optional<std::string> headerValue(const HeaderFields& fields, std::string_view name) {
+    std::optional<std::string> value;
+    for (const HeaderField& field : fields) {
+        if (!sameFieldName(field.name, name)) continue;
+        value = value ? *value + ", " + field.value : field.value;
+    }
+    return value;
+}
+
 struct HttpTransportResponse {
     /// 0 when the exchange itself failed (resolution, connection, TLS, I/O).
     int statusCode = 0;
     /// The status line's reason phrase, as the server wrote it.
     std::string reason;
-    std::map<std::string, std::string> headers;
+    /// The status line's protocol version as received ("HTTP/1.1", "HTTP/1.0").
+    std::string version = "HTTP/1.1";
+    HeaderFields headers;
     /// Decoded body, exactly as received.
     std::string body;
     /// Set when the client's own deadline ended the request, so callers can tell a local

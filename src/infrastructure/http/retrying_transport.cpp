@@ -4,8 +4,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include <zephrin/headers.hpp>
-
 #include "infrastructure/http/retry_after.hpp"
 
 namespace velmora::velm::infrastructure::http {
@@ -82,7 +80,7 @@ HttpTransportResponse RetryingTransport::send(const HttpTransportRequest& reques
         if (!isIdempotent(request.method) || !asksToComeBack(response)) {
             return response;
         }
-        const auto header = zephrin::findHeader(response.headers, "Retry-After");
+        const auto header = application::port::headerValue(response.headers, "Retry-After");
         const auto wait = header ? retryAfterDelay(*header, now_()) : std::nullopt;
         if (!wait) {
             return response;

@@ -56,6 +56,19 @@ void checkRequest(const HttpTransportRequest& request) {
     }
 }
 
+/// Hands the TLS context's warning to the command's error stream, worded as the library's own
+/// console would put it; every other message is swallowed.
+class WarningsTo : public SilentLogger {
+  public:
+    explicit WarningsTo(std::ostream& out) : out_(out) {}
+    void warn(const std::string& message) override {
+        out_ << "Warning: " << message << '\n' << std::flush;
+    }
+
+  private:
+    std::ostream& out_;
+};
+
 }  // namespace
 
 bool debugRequested(const EnvironmentLookup& environment) {
@@ -87,7 +100,8 @@ std::shared_ptr<zephrin::ZephrinConfig> makeZephrinConfig(const velm::config::Cl
                                                           const EnvironmentLookup& environment) {
     auto settings = std::make_shared<zephrin::ZephrinConfig>();
     settings->setLogger(std::make_shared<SilentLogger>());
-    settings->setSslContext(std::make_shared<zephrin::OpenSSLContext>());
+    settings->setSslContext(
+        std::make_shared<zephrin::OpenSSLContext>(std::make_shared<WarningsTo>(diagnostics)));
     const std::int64_t timeoutMs = config.requestTimeout() * 1000;
     if (config.requestTimeout() > std::numeric_limits<std::int32_t>::max() / 1000 ||
         timeoutMs > std::numeric_limits<std::int32_t>::max()) {
@@ -194,7 +208,11 @@ HttpTransportResponse ZephrinHttpTransport::send(const HttpTransportRequest& req
     }
     result.statusCode = response.statusCode;
     result.reason = response.statusMessage;
-    result.headers = response.headers;
+    result.version = response.version;
+    result.headers.reserve(response.headers.size());
+    for (const zephrin::HeaderField& field : response.headers) {
+        result.headers.push_back({field.name, field.value});
+    }
     result.body = std::move(response).takeBody();
     result.timedOut = response.outcome == zephrin::Outcome::TimedOut;
     if (result.timedOut) {

@@ -64,7 +64,7 @@ port::HttpTransportResponse answer(int status, std::optional<std::string> retryA
     response.statusCode = status;
     response.body = R"({"message":"busy"})";
     if (retryAfter) {
-        response.headers["retry-after"] = *retryAfter;
+        response.headers.push_back({"retry-after", *retryAfter});
     }
     return response;
 }

@@ -83,6 +83,7 @@ class LoopbackHttpServer {
     ~LoopbackHttpServer() { stop(); }
 
     std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    int port() const { return port_; }
 
   private:
     void stop() {
@@ -146,16 +147,17 @@ TEST(ZephrinHttpTransportTest, SendsTheIdentityAndCredentialHeadersInByteOrder) 
 
     ASSERT_EQ(response.statusCode, 200);
     EXPECT_FALSE(response.timedOut);
-    EXPECT_EQ(response.headers.at("Content-Type"), "application/json");
+    EXPECT_EQ(application::port::headerValue(response.headers, "Content-Type"), "application/json");
     const auto echoed = nlohmann::json::parse(response.body);
     EXPECT_EQ(echoed.at("method"), "POST");
     EXPECT_EQ(echoed.at("path"), "/echo?x=1");
     EXPECT_EQ(echoed.at("body"), "{\"a\":1}");
-    EXPECT_THAT(receivedHeaders(response),
-                ElementsAre("Host: 127.0.0.1", "Connection: keep-alive", "Accept: application/json",
-                            "Authorization: Bearer tok-123", "Content-Type: application/json",
-                            "User-Agent: Velm/0.1.1", "velmora-token: tok-123",
-                            "velmora-workspace-id: ws-9", "Content-Length: 7"));
+    EXPECT_THAT(
+        receivedHeaders(response),
+        ElementsAre("Host: 127.0.0.1:" + std::to_string(server.port()), "Connection: keep-alive",
+                    "Accept: application/json", "Authorization: Bearer tok-123",
+                    "Content-Type: application/json", "User-Agent: Velm/0.1.1",
+                    "velmora-token: tok-123", "velmora-workspace-id: ws-9", "Content-Length: 7"));
     EXPECT_THAT(printed, Not(HasSubstr("tok-123")));
 }
 
@@ -168,9 +170,10 @@ TEST(ZephrinHttpTransportTest, SendsNoCredentialsWithoutAToken) {
         transport.send(request(HttpMethod::GET, "/echo", {{"Accept", "application/json"}}));
 
     ASSERT_EQ(response.statusCode, 200);
-    EXPECT_THAT(receivedHeaders(response),
-                ElementsAre("Host: 127.0.0.1", "Connection: keep-alive", "Accept: application/json",
-                            "User-Agent: Velm/0.1.1"));
+    EXPECT_THAT(
+        receivedHeaders(response),
+        ElementsAre("Host: 127.0.0.1:" + std::to_string(server.port()), "Connection: keep-alive",
+                    "Accept: application/json", "User-Agent: Velm/0.1.1"));
 }
 
 TEST(ZephrinHttpTransportTest, ReturnsRedirectsUnfollowed) {
@@ -182,7 +185,7 @@ TEST(ZephrinHttpTransportTest, ReturnsRedirectsUnfollowed) {
         transport.send(request(HttpMethod::GET, "/redirect?status=301&to=/echo"));
 
     EXPECT_EQ(response.statusCode, 301);
-    EXPECT_EQ(response.headers.at("Location"), "/echo");
+    EXPECT_EQ(application::port::headerValue(response.headers, "Location"), "/echo");
     EXPECT_EQ(response.body, "moved");
 }
 

@@ -12,10 +12,10 @@ namespace zephrin {
 /// Walks a chunked body as its bytes arrive, each byte once, and keeps where each chunk's data
 /// lies, so that decoding needs no second reading of the size lines.
 ///
-/// A chunk-size line is hexadecimal (an optional "0x", white space around it and extensions
-/// after ";" are allowed) of at most 32 bits, ended by CRLF; the data must be followed by CRLF.
-/// After the last chunk (size 0) come trailer lines, which are dropped unread, up to an empty
-/// line.
+/// A chunk-size line is hexadecimal digits of at most 32 bits, then chunk extensions (each
+/// ";" name ["=" token or quoted-string], white space allowed only around ";" and "="), ended
+/// by CRLF; the data must be followed by CRLF. After the last chunk (size 0) come trailer field
+/// lines, checked as the head's are and dropped, up to an empty line.
 class ChunkWalker {
   public:
     /// The body starts at `bodyBegin` of the buffers given to walk().
@@ -65,6 +65,7 @@ class ChunkWalker {
     std::string* decodeInto_ = nullptr;
     std::size_t decoded_ = 0;  ///< bytes moved to the front of *decodeInto_
     bool inTrailers_ = false;
+    bool trailerSeen_ = false;  ///< a trailer field line has been read
     bool awaitingData_ = false;
     ByteSpan data_;  ///< the chunk whose data is being waited for
 };

@@ -20,9 +20,9 @@
 
 namespace zephrin {
 
-/// The request line, "Host", "Connection: keep-alive" (unless the caller set "Connection"), the
-/// caller's headers, "Content-Length" for a non-empty body (unless the caller set one), the
-/// blank line and the body.
+/// The request line, "Host" (with the port unless it is the scheme's default), "Connection:
+/// keep-alive" (unless the caller set "Connection"), the caller's headers, "Content-Length" for
+/// a non-empty body (unless the caller set one), the blank line and the body.
 std::string serializeRequest(const HttpRequest& request);
 
 /// What the front of a read buffer holds.

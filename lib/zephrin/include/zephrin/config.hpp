@@ -34,7 +34,6 @@ class ZephrinConfig {
     /// Inserts or replaces the entry of exactly this name (case-sensitive).
     ZephrinConfig& setDefaultHeader(const std::string& name, const std::string& value);
     ZephrinConfig& setSslContext(std::shared_ptr<SSLContext> sslContext);
-    ZephrinConfig& setThreadFactory(std::shared_ptr<ThreadFactory> threadFactory);
     /// The proxy every request of this configuration goes through; none by default.
     ZephrinConfig& setProxy(std::optional<HttpProxy> proxy);
     /// Where the engine traces addresses tried, TLS sessions, request and response heads

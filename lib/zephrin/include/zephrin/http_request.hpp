@@ -28,7 +28,7 @@ struct HttpRequest {
     std::shared_ptr<LoggerAdapter> logger;
     bool logRequest = false;
     bool logResponse = false;
-    std::string host;  ///< as written in the URL, never with the port
+    std::string host;  ///< as written in the URL, without the port
     std::int32_t port = 80;
     std::string path = "/";  ///< path and query
     bool secure = false;

@@ -38,7 +38,7 @@ inline constexpr const char* kRequestTimeoutMessage = "Request Timeout";
 struct HttpResponse {
     HttpResponse() = default;
     /// Detects the content encoding from the "content-encoding" header.
-    HttpResponse(std::int32_t statusCode, std::string statusMessage, HeaderMap headers,
+    HttpResponse(std::int32_t statusCode, std::string statusMessage, HeaderFields headers,
                  std::string rawBody);
 
     /// A failure response: outcome Failed, cause Other, no headers, no body.
@@ -50,7 +50,7 @@ struct HttpResponse {
     /// the body "Request timed out after <timeoutMs> ms".
     static HttpResponse timeout(std::int32_t timeoutMs);
 
-    /// The first header in map order whose name equals `name` ignoring ASCII case, or "".
+    /// The value of the header named `name` ignoring ASCII case (see HeaderFields::get), or "".
     std::string getHeader(std::string_view name) const;
     /// The "content-length" header as a number, or the raw body's size when it is absent,
     /// empty or not a number.
@@ -64,7 +64,9 @@ struct HttpResponse {
 
     std::int32_t statusCode = 0;
     std::string statusMessage;
-    HeaderMap headers;
+    /// The status line's protocol version as received: "HTTP/1.1" or "HTTP/1.0".
+    std::string version = "HTTP/1.1";
+    HeaderFields headers;
     std::string rawBody;  ///< as received, after de-chunking
     mutable std::string decodedBody;
     mutable bool decoded = false;

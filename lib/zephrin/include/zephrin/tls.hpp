@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 
+#include <zephrin/logger.hpp>
 #include <zephrin/socket_handle.hpp>
 
 // OpenSSL's handle types, declared here so that users of the library need not include OpenSSL.
@@ -65,8 +66,6 @@ class SSLContext {
     virtual std::string name() const = 0;
     virtual bool isConfigured() const = 0;
     virtual std::unique_ptr<SSLConnection> createConnection() = 0;
-    virtual SSLContext& loadCertificateFile(const std::string& path) = 0;
-    virtual SSLContext& loadPrivateKeyFile(const std::string& path) = 0;
     virtual SSLContext& loadCaBundleFile(const std::string& path) = 0;
     virtual SSLContext& setVerifyPeer(bool verify) = 0;
     virtual SSLContext& setVerifyHostname(bool verify) = 0;
@@ -87,7 +86,9 @@ class OpenSSLContext : public SSLContext {
     static constexpr const char* kDefaultCipherList =
         "HIGH:!aNULL:!eNULL:!EXPORT:!DES:!MD5:!PSK:!RC4";
 
-    OpenSSLContext();
+    /// `logger` gets the one warning a context can give, once per process: that OpenSSL's
+    /// default verify paths could not be loaded.
+    explicit OpenSSLContext(std::shared_ptr<LoggerAdapter> logger = defaultConsoleLogger());
     /// Trusts the certificates found by subject hash in `hashedDirectory`, and those of
     /// `bundleFile` once loadDeferredTrust() is called.
     OpenSSLContext(const std::string& hashedDirectory, const std::string& bundleFile);
@@ -99,8 +100,6 @@ class OpenSSLContext : public SSLContext {
     std::string name() const override { return "OPENSSL"; }
     bool isConfigured() const override { return context_ != nullptr; }
     std::unique_ptr<SSLConnection> createConnection() override;
-    OpenSSLContext& loadCertificateFile(const std::string& path) override;
-    OpenSSLContext& loadPrivateKeyFile(const std::string& path) override;
     OpenSSLContext& loadCaBundleFile(const std::string& path) override;
     OpenSSLContext& setVerifyPeer(bool verify) override;
     OpenSSLContext& setVerifyHostname(bool verify) override;
@@ -109,8 +108,6 @@ class OpenSSLContext : public SSLContext {
 
     bool verifyPeer() const { return verifyPeer_; }
     bool verifyHostname() const { return verifyHostname_; }
-    const std::string& certificateFile() const { return certificateFile_; }
-    const std::string& privateKeyFile() const { return privateKeyFile_; }
     const std::string& caBundleFile() const { return caBundleFile_; }
     const std::string& cipherList() const { return cipherList_; }
 
@@ -126,8 +123,6 @@ class OpenSSLContext : public SSLContext {
     bool deferredLoaded_ = false;
     bool verifyPeer_ = true;
     bool verifyHostname_ = true;
-    std::string certificateFile_;
-    std::string privateKeyFile_;
     std::string caBundleFile_;
     std::string cipherList_;
 };

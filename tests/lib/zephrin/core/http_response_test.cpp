@@ -13,9 +13,29 @@ TEST(HttpResponseHeaders, LookupIgnoresCaseButNotLength) {
                                 "abc");
     EXPECT_EQ(response.getHeader("content-type"), "text/plain");
     EXPECT_EQ(response.contentType(), "text/plain");
-    EXPECT_EQ(response.getHeader("x-a"), "upper");  // first in byte-wise map order
+    EXPECT_EQ(response.getHeader("x-a"), "first, upper");  // both, in arrival order
     EXPECT_EQ(response.getHeader("content-length"), "");
     EXPECT_EQ(response.contentLength(), 3u);
+}
+
+// A repeated field means its values joined as one list, and none is lost; Set-Cookie values may
+// hold commas themselves, so they are never joined.
+TEST(HttpResponseHeaders, RepeatedFieldsJoinedExceptSetCookie) {
+    const HeaderFields fields{
+        {"Link", "<a>"}, {"Set-Cookie", "a=1; Expires=Wed, 21 Oct 2026 07:28:00 GMT"},
+        {"link", "<b>"}, {"set-cookie", "b=2"},
+        {"Empty", ""},   {"empty", "x"}};
+    EXPECT_EQ(fields.get("LINK"), "<a>, <b>");
+    EXPECT_EQ(fields.get("Set-Cookie"), "a=1; Expires=Wed, 21 Oct 2026 07:28:00 GMT");
+    EXPECT_EQ(fields.values("set-cookie"),
+              (std::vector<std::string>{"a=1; Expires=Wed, 21 Oct 2026 07:28:00 GMT", "b=2"}));
+    EXPECT_EQ(fields.get("empty"), ", x");
+    EXPECT_EQ(fields.get("missing"), std::nullopt);
+    EXPECT_TRUE(fields.contains("LINK"));
+    EXPECT_FALSE(fields.contains("Lin"));
+    EXPECT_TRUE(fields.values("missing").empty());
+    ASSERT_EQ(fields.size(), 6u);
+    EXPECT_EQ(fields.begin()->name, "Link");
 }
 
 TEST(HttpResponseHeaders, ContentLength) {

@@ -4,13 +4,40 @@
 namespace zephrin {
 namespace {
 
-TEST(SerializeRequest, GetWithoutHeadersOmitsPortAndLength) {
+TEST(SerializeRequest, GetWithoutHeadersNamesThePortAndNoLength) {
     const HttpRequest request(RequestMethod::GET, "http://api.example.com:8080/v1/items?q=1");
     EXPECT_EQ(serializeRequest(request),
               "GET /v1/items?q=1 HTTP/1.1\r\n"
-              "Host: api.example.com\r\n"
+              "Host: api.example.com:8080\r\n"
               "Connection: keep-alive\r\n"
               "\r\n");
+}
+
+// Host names the port unless it is the scheme's own.
+TEST(SerializeRequest, HostCarriesThePortUnlessTheSchemeDefault) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"http://h/", "Host: h\r\n"},
+        {"http://h:80/", "Host: h\r\n"},
+        {"https://h/", "Host: h\r\n"},
+        {"https://h:443/", "Host: h\r\n"},
+        {"https://h:8443/", "Host: h:8443\r\n"},
+        {"https://h:80/", "Host: h:80\r\n"},
+        {"http://h:443/", "Host: h:443\r\n"},
+        {"http://127.0.0.1:9/", "Host: 127.0.0.1:9\r\n"},
+    };
+    for (const auto& [url, host] : cases) {
+        const std::string wire = serializeRequest(HttpRequest(RequestMethod::GET, url));
+        EXPECT_NE(wire.find(std::string("HTTP/1.1\r\n") + host), std::string::npos) << url << wire;
+    }
+}
+
+// Through a proxy a plain request names its whole target, and Host still names the origin.
+TEST(SerializeRequest, AbsoluteFormThroughAProxyKeepsThePortInHost) {
+    HttpRequest request(RequestMethod::GET, "http://origin.test:8080/a?b");
+    request.proxy = HttpProxy{"proxy.test", 3128, ""};
+    EXPECT_EQ(serializeRequest(request),
+              "GET http://origin.test:8080/a?b HTTP/1.1\r\nHost: origin.test:8080\r\n"
+              "Connection: keep-alive\r\n\r\n");
 }
 
 TEST(SerializeRequest, PostGetsContentLengthAndHeadersInMapOrder) {

@@ -13,7 +13,7 @@ struct ParseCase {
     std::string text;
     int status;
     std::string message;
-    HeaderMap headers;
+    HeaderFields headers;
     std::string body;
 };
 
@@ -23,26 +23,20 @@ std::vector<ParseCase> parseCases() {
          "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}",
          200,
          "OK",
-         {{"Content-Length", "2"}, {"Content-Type", "application/json"}},
+         {{"Content-Type", "application/json"}, {"Content-Length", "2"}},
          "{}"},
         {"NamesKeptAsReceivedValuesTrimmed",
-         "HTTP/1.0 404   Not  Found \r\n x-Odd :  v a l \t\r\nEmpty:\r\nA:b:c\r\n\r\n",
+         "HTTP/1.0 404   Not  Found \r\nx-Odd:  v a l \t\r\nEmpty:\r\nA:b:c\r\n\r\n",
          404,
          "Not  Found",
-         {{" x-Odd ", "v a l"}, {"A", "b:c"}, {"Empty", ""}},
+         {{"x-Odd", "v a l"}, {"Empty", ""}, {"A", "b:c"}},
          ""},
         {"NoReasonPhrase", "HTTP/1.1 204\r\n\r\n", 204, "", {}, ""},
-        {"LineWithoutColonSkipped",
-         "HTTP/1.1 200 OK\r\nnot a header\r\nA: 1\r\n\r\nx",
+        {"RepeatedNamesKeptInOrder",
+         "HTTP/1.1 200 OK\r\nA: 1\r\nB: x\r\nA: 2\r\na: 3\r\n\r\n",
          200,
          "OK",
-         {{"A", "1"}},
-         "x"},
-        {"RepeatedNameKeepsLast",
-         "HTTP/1.1 200 OK\r\nA: 1\r\nA: 2\r\na: 3\r\n\r\n",
-         200,
-         "OK",
-         {{"A", "2"}, {"a", "3"}},
+         {{"A", "1"}, {"B", "x"}, {"A", "2"}, {"a", "3"}},
          ""},
         {"BareLineFeeds",
          "HTTP/1.1 201 Created\nA: 1\nB: 2\r\n\r\nbody",
@@ -56,7 +50,6 @@ std::vector<ParseCase> parseCases() {
          "OK",
          {{"A", "1"}},
          ""},
-        {"FourDigitsLeaveOneForTheReason", "HTTP/1.1 2000 OK\r\n\r\n", 200, "0 OK", {}, ""},
         {"Chunked",
          "HTTP/1.1 200 OK\r\ntransfer-encoding: "
          "Chunked\r\n\r\n4\r\nWiki\r\n5;x=y\r\npedia\r\n0\r\nT: 1\r\n\r\n",
@@ -104,6 +97,7 @@ TEST(ResponseParsing, FailuresSayWhy) {
         {"HTTP/1.1 20 OK\r\n\r\n", "invalid status line"},
         {"HTTP/1.1200 OK\r\n\r\n", "invalid status line"},
         {"HTTP/1.1 200 O\rK\r\n\r\n", "invalid status line"},
+        {"HTTP/1.1 2000 OK\r\n\r\n", "invalid status line"},
         {chunkedHead + "zz\r\nab\r\n0\r\n\r\n", "invalid chunk size line"},
         {chunkedHead + "100000000\r\nab\r\n0\r\n\r\n", "invalid chunk size line"},
     };
@@ -136,7 +130,8 @@ TEST(ResponseParsing, HugeHeaderCount) {
     std::string text = "HTTP/1.1 200 OK\r\n";
     for (int i = 0; i < 100000; ++i) text += "X-" + std::to_string(i % 5000) + ": v\r\n";
     const HttpResponse response = parseResponse(text + "\r\nok");
-    EXPECT_EQ(response.headers.size(), 5000u);
+    EXPECT_EQ(response.headers.size(), 100000u);
+    EXPECT_EQ(response.headers.values("x-4999").size(), 20u);
     EXPECT_EQ(response.rawBody, "ok");
 }
 

@@ -74,7 +74,7 @@ TEST_F(EngineProxyTest, PlainRequestGoesToTheProxyInAbsoluteForm) {
     ASSERT_EQ(response.statusCode, 200) << response.statusMessage;
     EXPECT_THAT(response.body(), HasSubstr(R"("path": "http://origin.invalid:8080/echo?x=1")"));
     EXPECT_THAT(response.body(), HasSubstr(R"(["Proxy-Authorization", "Basic YWxpY2U6cHc="])"));
-    EXPECT_THAT(response.body(), HasSubstr(R"(["Host", "origin.invalid"])"));
+    EXPECT_THAT(response.body(), HasSubstr(R"(["Host", "origin.invalid:8080"])"));
 }
 
 TEST_F(EngineProxyTest, ProxiedAndDirectConnectionsArePooledApart) {

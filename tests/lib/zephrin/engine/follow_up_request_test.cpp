@@ -8,9 +8,9 @@ namespace zephrin {
 namespace {
 
 HttpResponse redirectResponse(int status, const std::string& location) {
-    HeaderMap headers;
+    HeaderFields headers;
     if (!location.empty()) {
-        headers["Location"] = location;
+        headers.add("Location", location);
     }
     return HttpResponse(status, "Redirect", headers, "");
 }

@@ -10,8 +10,6 @@
 namespace zephrin {
 namespace {
 
-using testing::pkiFile;
-
 template <typename Action>
 std::string errorOf(Action action) {
     try {
@@ -51,21 +49,8 @@ TEST(OpenSSLContextTest, ReportsSetUpFailuresWithTheOffendingValue) {
     EXPECT_EQ(errorOf([&] { context.loadCaBundleFile(missing); }),
               "Failed to load CA bundle file: " + missing);
     EXPECT_EQ(context.caBundleFile(), missing);
-    EXPECT_EQ(errorOf([&] { context.loadCertificateFile(missing); }),
-              "Failed to load certificate file: " + missing);
-    EXPECT_EQ(errorOf([&] { context.loadPrivateKeyFile(missing); }),
-              "Failed to load private key file: " + missing);
     EXPECT_EQ(errorOf([&] { context.setCipherList("NO-SUCH-CIPHER"); }),
               "Failed to set cipher list: NO-SUCH-CIPHER");
-}
-
-TEST(OpenSSLContextTest, ClientKeyMustMatchItsCertificate) {
-    OpenSSLContext context;
-    context.loadCertificateFile(pkiFile("good.pem"));
-
-    EXPECT_EQ(errorOf([&] { context.loadPrivateKeyFile(pkiFile("wronghost.key")); }),
-              "Private key does not match certificate");
-    EXPECT_EQ(errorOf([&] { context.loadPrivateKeyFile(pkiFile("good.key")); }), "(no error)");
 }
 
 TEST(OpenSSLContextTest, SettersChainAndAreRemembered) {
