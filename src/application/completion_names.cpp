@@ -65,7 +65,7 @@ std::vector<NameCandidate> candidatesOf(const std::vector<port::CachedName>& nam
 
 ServiceNameLookup::ServiceNameLookup(const ProfileService& profiles,
                                      std::shared_ptr<port::NameCache> cache,
-                                     GatewayFactory gatewayFactory, WallClock wallClock,
+                                     GatewayFactory gatewayFactory, EpochSecondsClock wallClock,
                                      std::chrono::milliseconds deadline)
     : profiles_(profiles),
       cache_(std::move(cache)),

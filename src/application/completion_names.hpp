@@ -16,7 +16,8 @@
 
 namespace velmora::velm::application {
 
-using WallClock = std::function<std::int64_t()>;
+// Seconds since the epoch, as the cache entries record them.
+using EpochSecondsClock = std::function<std::int64_t()>;
 
 /// How long a fetched list is served as it is, and how long it is served at all.
 inline constexpr std::int64_t kNamesFreshSeconds = 60;
@@ -31,7 +32,7 @@ class ServiceNameLookup {
   public:
     /// The deadline runs from construction. The profile service must not hold a keyring.
     ServiceNameLookup(const ProfileService& profiles, std::shared_ptr<port::NameCache> cache,
-                      GatewayFactory gatewayFactory, WallClock wallClock,
+                      GatewayFactory gatewayFactory, EpochSecondsClock wallClock,
                       std::chrono::milliseconds deadline);
 
     /// The cached names when fresh; stale ones (marking a refresh as wanted); else the
@@ -54,7 +55,7 @@ class ServiceNameLookup {
     const ProfileService& profiles_;
     std::shared_ptr<port::NameCache> cache_;
     GatewayFactory gatewayFactory_;
-    WallClock wallClock_;
+    EpochSecondsClock wallClock_;
     std::chrono::steady_clock::time_point deadline_;
     std::chrono::milliseconds budget_;
     bool refreshWanted_ = false;

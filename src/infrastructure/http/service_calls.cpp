@@ -3,8 +3,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include <zephrin/headers.hpp>
-
 #include "application/port/api_error.hpp"
 #include "infrastructure/http/reply_decoding.hpp"
 #include "infrastructure/http/request_encoding.hpp"
@@ -52,7 +50,7 @@ bool answeredByNobody(const port::HttpTransportResponse& response) {
         case 502:
         case 503:
         case 504:
-            return !zephrin::findHeader(response.headers, "Retry-After");
+            return !port::headerValue(response.headers, "Retry-After");
         default:
             return false;
     }

@@ -100,7 +100,7 @@ TEST_F(GatewayTest, RepliesOutsideTwoHundredsRaiseApiError) {
 TEST_F(GatewayTest, OnlyFailuresWithoutTheServicesOwnAnswerAreMarkedSo) {
     struct Case {
         int status;
-        std::map<std::string, std::string> headers;
+        port::HeaderFields headers;
         bool timedOut;
         bool withoutAnswer;
     };
