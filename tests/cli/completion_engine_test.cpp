@@ -84,16 +84,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Case{"TopLevelWordsByPrefix", "ru|", {"run"}},
         Case{"TopLevelWordsSharingAPrefix", "pr|", {"pr", "profile", "project"}},
-        Case{"SubcommandsOfAGroup", "run |", {"cancel", "list", "logs", "reports", "show"}},
+        Case{"SubcommandsOfAGroup", "run |", {"cancel", "list", "logs", "reports", "show", "wait"}},
         Case{"SubcommandsOfANestedGroup", "team member |", {"add", "list", "remove"}},
         Case{"NoWordsAfterAnUnknownGroup", "nope |", {}},
         Case{"HelpTopicsFollowTheTree", "help run l|", {"list", "logs"}},
         Case{"TheRunOfRunLogsComesFromTheService", "run logs |", {askedFor(CandidateKind::Run)}},
-        Case{"OptionsOnceTheOperandsAreGiven", "run logs abc |", with({"--follow"})},
-        Case{"OptionsAtADash", "run logs -|", with({"--follow"})},
+        Case{"OptionsOnceTheOperandsAreGiven", "run logs abc |",
+             with({"--exit-status", "--follow", "--wait-timeout"})},
+        Case{"OptionsAtADash", "run logs -|",
+             with({"--exit-status", "--follow", "--wait-timeout"})},
         Case{"GivenOptionsAreNotOfferedAgain", "run logs abc --follow --quiet --|",
-             with({}, {"--help", "--jq", "--no-color", "--output", "--profile", "--timeout",
-                       "--workspace"})},
+             with({"--exit-status", "--wait-timeout"}, {"--help", "--jq", "--no-color", "--output",
+                                                        "--profile", "--timeout", "--workspace"})},
         Case{"RepeatableOptionsAreOfferedAgain",
              "api /x --field a=1 --header h:1 --include --f|",
              {"--field"}},
@@ -128,7 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ValueOptionNamingAResource",
              "run list --pipeline |",
              {askedFor(CandidateKind::Pipeline)}},
-        Case{"DoubleDashIsAnOperand", "run logs -- |", with({"--follow"})},
+        Case{"DoubleDashIsAnOperand", "run logs -- |",
+             with({"--exit-status", "--follow", "--wait-timeout"})},
         Case{"AFlagDoesNotTakeTheNextWord", "run logs --follow |", {askedFor(CandidateKind::Run)}},
         Case{"AnUnknownOptionTakesTheNextWord",
              "run logs --bogus x |",
@@ -138,7 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CompletionEngine, DescribesCommandWordsByTheirUsage) {
     const CompletionAnswer answer = completeLine(lineOf("run lo|"), recordingNames);
     ASSERT_EQ(answer.candidates.size(), 1U);
-    EXPECT_EQ(answer.candidates[0].description, "velm run logs <run> [--follow]");
+    EXPECT_EQ(answer.candidates[0].description,
+              "velm run logs <run> [--wait-timeout <value>] [--exit-status] [--follow]");
     const CompletionAnswer group = completeLine(lineOf("tea|"), recordingNames);
     ASSERT_EQ(group.candidates.size(), 1U);
     EXPECT_EQ(group.candidates[0].description, "velm team <command>");

@@ -97,7 +97,7 @@ class ShellScriptTest(CompletionCase):
     def test_each_shell_completes_commands_options_and_values(self):
         for line, expected in [
             ("ru", ["run"]),
-            ("run ", ["cancel", "list", "logs", "reports", "show"]),
+            ("run ", ["cancel", "list", "logs", "reports", "show", "wait"]),
             ("run list --pipeline x --o", ["--output"]),
             ("run list --output ", ["json", "table"]),
             ("target create t --kind ", ["machine", "container", "swarm"]),
@@ -110,8 +110,9 @@ class ShellScriptTest(CompletionCase):
                                  sorted(expected))
 
     def test_descriptions_go_where_the_shell_shows_them(self):
-        self.assertEqual(self.zsh("run lo"), ["logs:velm run logs <run> [--follow]"])
-        self.assertEqual(self.fish("run lo"), ["logs\tvelm run logs <run> [--follow]"])
+        usage = "velm run logs <run> [--wait-timeout <value>] [--exit-status] [--follow]"
+        self.assertEqual(self.zsh("run lo"), ["logs:" + usage])
+        self.assertEqual(self.fish("run lo"), ["logs\t" + usage])
         self.assertEqual(self.bash("run", "lo"), ["logs"])
 
     def test_bash_completes_a_value_after_equals(self):
@@ -141,7 +142,8 @@ class HiddenCommandTest(CompletionCase):
     def test_powershell_answer_format(self):
         # Debian has no PowerShell: the script's part is only to split these lines.
         self.assertEqual(self.complete("powershell", "run", "lo"),
-                         ["words", "logs\tlogs\tvelm run logs <run> [--follow]"])
+                         ["words", "logs\tlogs\t"
+                          "velm run logs <run> [--wait-timeout <value>] [--exit-status] [--follow]"])
         self.assertEqual(self.complete("powershell", "pipeline", "validate", "--file", "x"),
                          ["files"])
 
