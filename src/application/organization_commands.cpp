@@ -19,8 +19,8 @@ void printOrganization(const CommandContext& context,
 }  // namespace
 
 int organizationList(const CommandContext& context) {
-    printList(context, output::organizationsPrinter(context.writer),
-              [&] { return context.gateway().workspaces().listOrganizations(); });
+    printList(output::organizationsPrinter(context.writer),
+              [&](auto& sink) { return context.gateway().workspaces().listOrganizations(sink); });
     return 0;
 }
 

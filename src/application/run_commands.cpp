@@ -54,8 +54,9 @@ int runLogs(const CommandContext& context) {
         followExecutionLogs(context.gateway().runs(), runId, context.writer,
                             context.dependencies.sleeper);
     } else {
-        const auto logs =
-            listToPrint(context, [&] { return context.gateway().runs().getExecutionLogs(runId); });
+        const auto logs = listForRenderer<records::ExecutionLogEntry>(
+            context.writer,
+            [&](auto& sink) { return context.gateway().runs().getExecutionLogs(runId, sink); });
         output::renderLogEntries(context.writer, logs.value, logs.rawJson, 0);
     }
     return 0;
@@ -63,8 +64,9 @@ int runLogs(const CommandContext& context) {
 
 int runReports(const CommandContext& context) {
     const std::string runId = operandRunId(context);
-    printList(context, output::testReportsPrinter(context.writer),
-              [&] { return context.gateway().runs().getExecutionTestReports(runId); });
+    printList(output::testReportsPrinter(context.writer), [&](auto& sink) {
+        return context.gateway().runs().getExecutionTestReports(runId, sink);
+    });
     return 0;
 }
 

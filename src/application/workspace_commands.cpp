@@ -30,8 +30,8 @@ void renderSelectedWorkspace(const output::OutputWriter& writer,
 }  // namespace
 
 int workspaceList(const CommandContext& context) {
-    printList(context, output::workspacesPrinter(context.writer),
-              [&] { return context.gateway().workspaces().listWorkspaces(); });
+    printList(output::workspacesPrinter(context.writer),
+              [&](auto& sink) { return context.gateway().workspaces().listWorkspaces(sink); });
     return 0;
 }
 

@@ -48,20 +48,4 @@ inline const char* skipPlainAsciiInString(const char* at, const char* end) {
     return at;
 }
 
-/// The first quote or backslash at or after `at`; `end` when there is none.
-inline const char* findQuoteOrBackslash(const char* at, const char* end) {
-    using namespace string_scan;
-    while (end - at >= 8) {
-        const std::uint64_t word = load(at);
-        if (anyEqual(word, '"') | anyEqual(word, '\\')) {
-            break;
-        }
-        at += 8;
-    }
-    while (at != end && *at != '"' && *at != '\\') {
-        ++at;
-    }
-    return at;
-}
-
 }  // namespace velmora::velm::infrastructure::http

@@ -8,7 +8,8 @@ using namespace records;
 
 // Braced initialisers evaluate in order, so the first faulty member is the one reported.
 
-Project decodeProject(const json& value) {
+template <typename Value>
+Project DecodeProject::operator()(const Value& value) const {
     return Project{
         .id = readText(value, "id"),
         .name = readText(value, "name"),
@@ -19,6 +20,8 @@ Project decodeProject(const json& value) {
         .gitRepositoryInitialized = readFlag(value, "gitRepositoryInitialized"),
     };
 }
+template Project DecodeProject::operator()(const json&) const;
+template Project DecodeProject::operator()(const ListElement&) const;
 
 namespace {
 

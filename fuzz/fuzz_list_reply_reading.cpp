@@ -1,7 +1,7 @@
 // A list reply read one element at a time agrees with the whole-document parse: the same
-// elements when the body is a JSON array, the same failure otherwise. A list only checked, not
-// read, fails exactly when it does, with the same words; the quick syntax check never passes a
-// text the library refuses.
+// elements when the body is a JSON array, the same failure otherwise; an element decoded from
+// its members as read gives the record, or the failure, its tree gives. A list only checked, not
+// read, fails exactly when it does, with the same words.
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -9,14 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "infrastructure/http/json_syntax.hpp"
+#include "infrastructure/http/project_json.hpp"
 #include "infrastructure/http/reply_decoding.hpp"
 
 using nlohmann::json;
-using velmora::velm::infrastructure::http::checkJsonSyntax;
 using velmora::velm::infrastructure::http::checkListReply;
-using velmora::velm::infrastructure::http::forEachListElement;
+using velmora::velm::infrastructure::http::decodeElement;
+using velmora::velm::infrastructure::http::decodeProject;
 using velmora::velm::infrastructure::http::kMaxReplyNesting;
+using velmora::velm::infrastructure::http::ListElement;
+using velmora::velm::infrastructure::http::readListReply;
 
 namespace {
 
@@ -48,14 +50,37 @@ bool sameTree(const json& a, const json& b) {
     return a == b || (a.is_number_float() && a.dump() == b.dump());
 }
 
+// A project's fields, or the failure that decoding one raised.
+template <typename Decode>
+std::string projectOrFailure(const Decode& decode) {
+    try {
+        const auto project = decode();
+        return json{project.id,
+                    project.name,
+                    project.repositoryId.value_or("-"),
+                    project.gitRepositoryUrl.value_or("-"),
+                    project.gitRepositoryStatus.value_or("-"),
+                    project.gitRepositoryEnabled,
+                    project.gitRepositoryInitialized}
+            .dump();
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string body(reinterpret_cast<const char*>(data), size);
     std::vector<json> elements;
+    std::vector<std::string> projects;
     std::string failure;
     try {
-        forEachListElement(body, [&](const json& element) { elements.push_back(element); });
+        readListReply(body, [&](const ListElement& element) {
+            elements.push_back(element.tree());
+            projects.push_back(
+                projectOrFailure([&] { return decodeElement(element, decodeProject); }));
+        });
     } catch (const std::runtime_error& error) {
         failure = error.what();
     }
@@ -71,7 +96,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // An empty body reads as null, which is no list.
     const json whole = body.empty() ? json() : json::parse(body, nullptr, false);
     const bool invalid = whole.is_discarded();
-    if (invalid && checkJsonSyntax(body, kMaxReplyNesting).plainlyValid) __builtin_trap();
     if (failure.rfind("Velmora returned invalid JSON: nesting", 0) == 0) {
         // Only a body that is deep somewhere may fail this way; a valid one must really be deep.
         if (!invalid && !nestedBeyondLimit(whole)) __builtin_trap();
@@ -85,5 +109,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     if (!failure.empty() || !sameTree(json(elements), whole)) __builtin_trap();
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        if (projects[i] != projectOrFailure([&] { return decodeProject(whole[i]); }))
+            __builtin_trap();
+    }
     return 0;
 }
