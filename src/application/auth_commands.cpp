@@ -5,7 +5,6 @@
 #include <string>
 
 #include "application/browser_login.hpp"
-#include "application/cli_application.hpp"
 #include "application/port/api_error.hpp"
 #include "application/port/auth_gateway.hpp"
 #include "application/prompts.hpp"
