@@ -80,7 +80,7 @@ int CliApplication::run(const application::ParsedCommand& command, std::istream&
     return spec.run(CommandContext{dependencies_, command, streams, writer, opened});
 }
 
-config::ResolvedClientConfig CliApplication::resolveSession(
+config::ResolvedClientConfig CliApplication::resolveClientConfig(
     const application::ParsedCommand& command, bool requireWorkspace, std::ostream& diagnostics,
     KeyringLookup keyringLookup) const {
     std::optional<std::int64_t> timeout;
@@ -121,13 +121,13 @@ OpenedSession CliApplication::openSession(SessionNeed need,
         (need == SessionNeed::SignedInWithWorkspaceUnlessResource && !command.option("resource"));
     // Sign-in, sign-out and the service probe never send the stored token, so they leave a
     // token in the keyring where it is.
-    opened.settings = resolveSession(
+    opened.resolvedConfig = resolveClientConfig(
         command, requireWorkspace, diagnostics,
         need == SessionNeed::Configured ? KeyringLookup::Skip : KeyringLookup::Fetch);
     if (need == SessionNeed::Configured || need == SessionNeed::ConfiguredWithToken) {
         return opened;
     }
-    const config::ClientConfig& config = opened.settings->config;
+    const config::ClientConfig& config = opened.resolvedConfig->config;
     requireAccessToken(config);
     opened.gateway = openGateway(dependencies_,
                                  need == SessionNeed::SignedInOutsideWorkspace

@@ -13,11 +13,11 @@ std::chrono::steady_clock::time_point CommandContext::now() const {
     return currentTime(dependencies);
 }
 
-const config::ResolvedClientConfig& CommandContext::session() const {
-    if (!opened.settings) {
+const config::ResolvedClientConfig& CommandContext::resolvedConfig() const {
+    if (!opened.resolvedConfig) {
         throw std::logic_error("command declared no session");
     }
-    return *opened.settings;
+    return *opened.resolvedConfig;
 }
 
 port::VelmoraGateway& CommandContext::gateway() const {

@@ -47,14 +47,14 @@ int workspaceCreate(const CommandContext& context) {
 int workspaceUse(const CommandContext& context) {
     const records::Workspace workspace =
         selectWorkspace(context.gateway().workspaces(), context.operand(0));
-    context.dependencies.profileService.setProfileWorkspace(context.session().profileName,
+    context.dependencies.profileService.setProfileWorkspace(context.resolvedConfig().profileName,
                                                             workspace.id);
     renderSelectedWorkspace(context.writer, workspace);
     return 0;
 }
 
 int workspaceCurrent(const CommandContext& context) {
-    const auto& workspaceId = context.session().config.workspaceId();
+    const auto& workspaceId = context.resolvedConfig().config.workspaceId();
     if (!workspaceId) {
         throw std::invalid_argument(kNoActiveWorkspace);
     }
