@@ -3,7 +3,7 @@
 #include <set>
 #include <stdexcept>
 
-#include "cli/command_catalogue.hpp"
+#include "cli/command_lookup.hpp"
 
 namespace velmora::velm::cli {
 namespace {
