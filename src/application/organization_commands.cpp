@@ -31,7 +31,6 @@ int organizationShow(const CommandContext& context) {
 }
 
 int organizationCreate(const CommandContext& context) {
-    // An empty slug is sent as null, letting the service choose one.
     const std::string slug(context.command.option("slug").value_or(""));
     printOrganization(context, context.gateway().workspaces().createOrganization(
                                    std::string(context.operand(0)), slug));

@@ -49,7 +49,6 @@ int teamShow(const CommandContext& context) {
 
 int teamCreate(const CommandContext& context) {
     const std::string organization = organizationId(context);
-    // An empty slug is sent as null, letting the service choose one.
     const std::string slug(context.command.option("slug").value_or(""));
     printTeam(context, context.gateway().workspaces().createTeam(
                            organization, std::string(context.operand(0)), slug));

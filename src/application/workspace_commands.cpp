@@ -36,7 +36,6 @@ int workspaceList(const CommandContext& context) {
 }
 
 int workspaceCreate(const CommandContext& context) {
-    // An empty slug is sent as null, letting the service choose one.
     const std::string slug(context.command.option("slug").value_or(""));
     const auto created =
         context.gateway().workspaces().createWorkspace(std::string(context.operand(0)), slug);

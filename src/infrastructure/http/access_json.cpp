@@ -6,8 +6,6 @@ namespace velmora::velm::infrastructure::http {
 
 using namespace records;
 
-// Braced initialisers evaluate in order, so the first faulty member is the one reported.
-
 PermissionDefinition decodePermissionDefinition(const json& value) {
     return PermissionDefinition{
         .code = readText(value, "code"),

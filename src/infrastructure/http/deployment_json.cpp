@@ -8,8 +8,6 @@ namespace velmora::velm::infrastructure::http {
 
 using namespace records;
 
-// Braced initialisers evaluate in order, so the first faulty member is the one reported.
-
 DeploymentAgent decodeDeploymentAgent(const json& value) {
     return DeploymentAgent{
         .id = readText(value, "id"),

@@ -12,6 +12,7 @@ using records::ApiResult;
 using enum port::HttpMethod;
 
 // Workspaces, organizations and teams all take a name, and on creation an optional slug.
+// An empty slug is sent as null, which lets the service choose one.
 std::string namedBody(const std::string& name, const std::string& slug) {
     return serializeBody(json{{"name", name}, {"slug", textOrNull(slug)}});
 }

@@ -5,6 +5,10 @@
 // and otherwise as the library reads them, so that both give the same values and errors). Text
 // is read leniently (an identifier sent as a number still works); numbers and flags are strict
 // and fail with the JSON library's own errors.
+//
+// A decoder reads a record's fields in the order the record declares them (a designated
+// initialiser evaluates its members in that order), so that of several faulty members the first
+// is the one reported.
 
 #include <cstdint>
 #include <limits>

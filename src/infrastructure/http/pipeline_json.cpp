@@ -6,8 +6,6 @@ namespace velmora::velm::infrastructure::http {
 
 using namespace records;
 
-// Braced initialisers evaluate in order, so the first faulty member is the one reported.
-
 Pipeline decodePipeline(const json& value) {
     return Pipeline{
         .id = readText(value, "id"),

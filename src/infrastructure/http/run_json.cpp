@@ -8,8 +8,6 @@ namespace velmora::velm::infrastructure::http {
 
 using namespace records;
 
-// Braced initialisers evaluate in order, so the first faulty member is the one reported.
-
 namespace {
 
 // The run number is informative only: anything but an integer that fits leaves it absent.

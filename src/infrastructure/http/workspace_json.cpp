@@ -6,8 +6,6 @@ namespace velmora::velm::infrastructure::http {
 
 using namespace records;
 
-// Braced initialisers evaluate in order, so the first faulty member is the one reported.
-
 Workspace decodeWorkspace(const json& value) {
     Workspace workspace;
     workspace.id = readText(value, "id");
