@@ -21,6 +21,7 @@ void printList(output::ListPrinter<Record> printer, ListInto&& listInto) {
     struct PrinterSink final : port::ListSink<Record> {
         explicit PrinterSink(output::ListPrinter<Record>& printer) : printer(printer) {}
         bool wantsRecords() const override { return printer.wantsRecords(); }
+        void expect(std::size_t count) override { printer.expect(count); }
         void take(Record&& record) override { printer.add(record); }
         output::ListPrinter<Record>& printer;
     };

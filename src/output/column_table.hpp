@@ -91,6 +91,9 @@ class ListPrinter {
     /// Whether `add` keeps anything: JSON output reads no record.
     bool wantsRecords() const { return !writer_.isJson(); }
 
+    /// Told about how many records will come.
+    void expect(std::size_t count) { cells_.reserve(count); }
+
     void add(const Record& record) {
         if (!wantsRecords()) {
             return;
