@@ -1,24 +1,26 @@
 // A list reply read one element at a time agrees with the whole-document parse: the same
 // elements when the body is a JSON array, the same failure otherwise; an element decoded from
-// its members as read gives the record, or the failure, its tree gives. A list only checked, not
+// its members as read gives the record, or the failure, its tree gives, for records of every
+// kind of field. A list only checked, not
 // read, fails exactly when it does, with the same words.
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "infrastructure/http/access_json.hpp"
+#include "infrastructure/http/deployment_json.hpp"
+#include "infrastructure/http/pipeline_json.hpp"
 #include "infrastructure/http/project_json.hpp"
 #include "infrastructure/http/reply_decoding.hpp"
+#include "infrastructure/http/run_json.hpp"
+#include "infrastructure/http/workspace_json.hpp"
 
 using nlohmann::json;
-using velmora::velm::infrastructure::http::checkListReply;
-using velmora::velm::infrastructure::http::decodeElement;
-using velmora::velm::infrastructure::http::decodeProject;
-using velmora::velm::infrastructure::http::kMaxReplyNesting;
-using velmora::velm::infrastructure::http::ListElement;
-using velmora::velm::infrastructure::http::readListReply;
+using namespace velmora::velm::infrastructure::http;
 
 namespace {
 
@@ -50,21 +52,23 @@ bool sameTree(const json& a, const json& b) {
     return a == b || (a.is_number_float() && a.dump() == b.dump());
 }
 
-// A project's fields, or the failure that decoding one raised.
+// Decoding an element from its members as read gives the record, or the failure, that decoding
+// its tree gives.
 template <typename Decode>
-std::string projectOrFailure(const Decode& decode) {
+void decodesAlike(const ListElement& element, const json& tree, const Decode& decode) {
+    using Record = decltype(decode(tree));
+    std::optional<Record> asRead;
+    std::string asReadFailure;
     try {
-        const auto project = decode();
-        return json{project.id,
-                    project.name,
-                    project.repositoryId.value_or("-"),
-                    project.gitRepositoryUrl.value_or("-"),
-                    project.gitRepositoryStatus.value_or("-"),
-                    project.gitRepositoryEnabled,
-                    project.gitRepositoryInitialized}
-            .dump();
+        asRead = decodeElement(element, decode);
     } catch (const std::exception& error) {
-        return error.what();
+        asReadFailure = error.what();
+    }
+    try {
+        const Record fromTree = decode(tree);
+        if (!asRead || !(*asRead == fromTree)) __builtin_trap();
+    } catch (const std::exception& error) {
+        if (asRead || asReadFailure != error.what()) __builtin_trap();
     }
 }
 
@@ -73,13 +77,19 @@ std::string projectOrFailure(const Decode& decode) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string body(reinterpret_cast<const char*>(data), size);
     std::vector<json> elements;
-    std::vector<std::string> projects;
     std::string failure;
     try {
         readListReply(body, [&](const ListElement& element) {
-            elements.push_back(element.tree());
-            projects.push_back(
-                projectOrFailure([&] { return decodeElement(element, decodeProject); }));
+            const json tree = element.tree();
+            decodesAlike(element, tree, decodeProject);
+            decodesAlike(element, tree, decodeWorkspace);
+            decodesAlike(element, tree, decodeTeam);
+            decodesAlike(element, tree, decodeRole);
+            decodesAlike(element, tree, decodeGrant);
+            decodesAlike(element, tree, decodeDeploymentTarget);
+            decodesAlike(element, tree, decodeTestReport);
+            decodesAlike(element, tree, decodePullRequest);
+            elements.push_back(tree);
         });
     } catch (const std::runtime_error& error) {
         failure = error.what();
@@ -109,9 +119,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     if (!failure.empty() || !sameTree(json(elements), whole)) __builtin_trap();
-    for (std::size_t i = 0; i < whole.size(); ++i) {
-        if (projects[i] != projectOrFailure([&] { return decodeProject(whole[i]); }))
-            __builtin_trap();
-    }
     return 0;
 }

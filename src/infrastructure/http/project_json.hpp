@@ -7,7 +7,8 @@
 
 namespace velmora::velm::infrastructure::http {
 
-/// Reads a reply value, or a list reply's element as read (see decodeList).
+// A decoder that is an object reads a reply value, or a list reply's element as read (see
+// decodeElement).
 struct DecodeProject {
     template <typename Value>
     records::Project operator()(const Value& value) const;
