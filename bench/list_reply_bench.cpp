@@ -1,4 +1,4 @@
-// Costs of reading a long list reply: the quick check a printed list gets, decoding it into
+// Costs of reading a long list reply: the check a list printed as received gets, decoding it into
 // records, and the JSON library's own whole-document parse for scale.
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -51,8 +51,8 @@ BENCHMARK(BM_CheckListReply)->Unit(benchmark::kMillisecond);
 void BM_DecodeProjectsOneByOne(benchmark::State& state) {
     for (auto _ : state) {
         std::size_t names = 0;
-        forEachListElement(hundredThousand(), [&](const nlohmann::json& element) {
-            names += decodeProject(element).name.size();
+        readListReply(hundredThousand(), [&](const ListElement& element) {
+            names += decodeElement(element, decodeProject).name.size();
         });
         benchmark::DoNotOptimize(names);
     }

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Whole-process comparison of `velm project list` on large lists with curl piped into python3,
-# curl piped into jq, and curl alone, all against one local nginx over TLS.
+# curl piped into jq, and curl alone, all against one local nginx over TLS; and velm against curl
+# alone over plain HTTP from the same nginx, where the fetch costs less and hides less of our own
+# work.
 #   bench/run_large_list_bench.sh [build-dir] [runs]   (default: build-release-rel, Release; 5 runs)
 #   VELM=/path/to/velm measures that program instead of building one;
 #   VELM_BASELINE=/path/to/velm also runs that program beside it (before and after).
@@ -58,8 +60,9 @@ chmod 755 "$prefix"
 chmod -R a+rX "$prefix/www"
 self_signed_cert "$prefix"
 port=$(free_port)
+plain_port=$(free_port)
 # One workspace per list: the workspace header velm sends (and curl is given) picks the file.
-start_nginx_tls "$prefix" "$port" "" "
+locations="
     location = /api/workspaces {
       default_type application/json;
       return 200 '[{\"id\":\"w-10000\",\"name\":\"Small\"},{\"id\":\"w-100000\",\"name\":\"Large\"}]';
@@ -73,7 +76,10 @@ start_nginx_tls "$prefix" "$port" "" "
       default_type application/json;
       alias $prefix/www/user.json;
     }"
+start_nginx_tls "$prefix" "$port" "server { listen 127.0.0.1:$plain_port; $locations }" "$locations"
+wait_port "$plain_port"
 origin="https://127.0.0.1:$port"
+plain_origin="http://127.0.0.1:$plain_port"
 
 mkdir -p "$prefix/home" "$prefix/config"
 export HOME="$prefix/home" XDG_CONFIG_HOME="$prefix/config" SSL_CERT_FILE="$prefix/cert.pem"
@@ -82,14 +88,19 @@ unset VELMORA_SERVER_URL VELMORA_HTTP_TIMEOUT_SECONDS VELMORA_ALLOW_INSECURE_HTT
 for size in "${sizes[@]}"; do
   "$velm" profile create "l$size" --server "$origin" >/dev/null
   "$velm" --profile "l$size" workspace use "w-$size" >/dev/null
+  VELMORA_ALLOW_INSECURE_HTTP=true "$velm" profile create "h$size" --server "$plain_origin" >/dev/null
+  VELMORA_ALLOW_INSECURE_HTTP=true "$velm" --profile "h$size" workspace use "w-$size" >/dev/null
 done
 
 fetch() { curl -s --cacert "$prefix/cert.pem" -H "velmora-workspace-id: w-$1" "$origin/api/project"; }
-export -f fetch
-export prefix origin python
+fetch_plain() { curl -s -H "velmora-workspace-id: w-$1" "$plain_origin/api/project"; }
+export -f fetch fetch_plain
+export prefix origin plain_origin python
 
 # Each command runs under bash -c with $size set; names[i] names commands[i].
-names=("velm table" "velm quiet" "velm json" "curl|python3" "curl|jq" "curl")
+plain="VELMORA_ALLOW_INSECURE_HTTP=true"
+names=("velm table" "velm quiet" "velm json" "curl|python3" "curl|jq" "curl"
+       "http table" "http quiet" "http json" "http curl")
 commands=(
   "\"$velm\" --profile l\$size project list"
   "\"$velm\" --profile l\$size project list --quiet"
@@ -98,13 +109,21 @@ commands=(
 for p in json.load(sys.stdin): print(p[\"id\"], p[\"name\"], sep=\"\\t\")'"
   "fetch \$size | jq -r '.[] | [.id, .name] | @tsv'"
   "fetch \$size"
+  "$plain \"$velm\" --profile h\$size project list"
+  "$plain \"$velm\" --profile h\$size project list --quiet"
+  "$plain \"$velm\" --profile h\$size project list --output json"
+  "fetch_plain \$size"
 )
 if [ -n "$baseline" ]; then
-  names+=("before table" "before quiet" "before json")
+  names+=("before table" "before quiet" "before json"
+          "before http table" "before http quiet" "before http json")
   commands+=(
     "\"$baseline\" --profile l\$size project list"
     "\"$baseline\" --profile l\$size project list --quiet"
     "\"$baseline\" --profile l\$size project list --output json"
+    "$plain \"$baseline\" --profile h\$size project list"
+    "$plain \"$baseline\" --profile h\$size project list --quiet"
+    "$plain \"$baseline\" --profile h\$size project list --output json"
   )
 fi
 
@@ -114,6 +133,8 @@ for size in "${sizes[@]}"; do
   export size
   bash -c "\"$velm\" --profile l$size project list --output json" | cmp -s - "$body" \
     || { echo "velm --output json does not print the body as received ($size)" >&2; exit 1; }
+  bash -c "$plain \"$velm\" --profile h$size project list --output json" | cmp -s - "$body" \
+    || { echo "velm --output json over plain HTTP does not print the body ($size)" >&2; exit 1; }
   lines=$(bash -c "\"$velm\" --profile l$size project list" | wc -l)
   [ "$lines" -eq $((size + 1)) ] || { echo "velm printed $lines table lines for $size" >&2; exit 1; }
   lines=$(fetch "$size" | jq -r '.[] | [.id, .name] | @tsv' | wc -l)
@@ -160,11 +181,16 @@ for size in sizes:
     for mode in ("table", "quiet"):
         ratio(f"velm {mode}", "curl|python3", "<= 0.2x")
         ratio(f"velm {mode}", "curl|jq", "<= 0.25x")
-    ratio("velm json", "curl", "<= 5x")
+    ratio("velm table", "curl", "<= 1.6x at 100,000")
+    ratio("velm json", "curl", "<= 1.1x at 100,000")
+    ratio("http table", "http curl", "<= 3x at 100,000")
+    ratio("http quiet", "http curl", "")
+    ratio("http json", "http curl", "<= 2x at 100,000")
     if "before table" in w:
-        for mode in ("table", "quiet", "json"):
-            print(f"  velm {mode} / before {mode}: wall {w[f'velm {mode}'] / w[f'before {mode}']:.2f}x,"
-                  f" peak RSS {r[f'velm {mode}'] / r[f'before {mode}']:.2f}x")
+        for mode in ("table", "quiet", "json", "http table", "http quiet", "http json"):
+            now = mode if mode.startswith("http") else f"velm {mode}"
+            print(f"  {now} / before {mode}: wall {w[now] / w[f'before {mode}']:.2f}x,"
+                  f" peak RSS {r[now] / r[f'before {mode}']:.2f}x")
 user = os.path.getsize(f"{prefix}/www/user.json") / 2**20
 whoami = statistics.median(int(v) for v in open(f"{prefix}/rss.whoami") if v.strip()) / 1024
 print(f"\nvelm auth whoami, {user:.1f} MiB reply: peak RSS {whoami:.1f} MiB,"

@@ -2,8 +2,7 @@
 # Installs what is needed, builds and runs every test.
 #   scripts/test.sh             the whole suite, built once with AddressSanitizer and
 #                               UndefinedBehaviorSanitizer in build-asan/, and a fuzz smoke run
-#   scripts/test.sh --tsan      ThreadSanitizer build in build-tsan/, HTTP library tests and the
-#                               gateway's list reading
+#   scripts/test.sh --tsan      ThreadSanitizer build in build-tsan/, HTTP library tests
 #   scripts/test.sh --package   the Debian package, built in Release in build-release/: lintian,
 #                               install, try, remove (root)
 set -euo pipefail
@@ -28,11 +27,8 @@ case "$mode" in
   --tsan)
     cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
       -DVELM_SANITIZE=thread >/dev/null
-    cmake --build build-tsan -j"$jobs" --target zephrin_tls_tests zephrin_engine_tests gateway_tests \
-      cli_tests
+    cmake --build build-tsan -j"$jobs" --target zephrin_tls_tests zephrin_engine_tests cli_tests
     (cd build-tsan && ctest --output-on-failure -j"$jobs" -L 'zephrin_tls_tests|zephrin_engine_tests')
-    # The one threaded part of the gateway: a long list reply checked while it is read.
-    (cd build-tsan && ctest --output-on-failure -j"$jobs" -R '^ListReplyReading\.')
     # The live line of a wait, drawn by a thread of its own beside the command's writes.
     (cd build-tsan && ctest --output-on-failure -j"$jobs" -R '^TerminalWaitConsoleTest\.')
     ;;

@@ -25,7 +25,7 @@ int accessCapabilities(const CommandContext& context) {
         resource = parseTypedId(*given, "resource");
     } else {
         // The session insisted on a workspace when no resource was given.
-        resource = {"WORKSPACE", context.session().config.workspaceId().value()};
+        resource = {"WORKSPACE", context.resolvedConfig().config.workspaceId().value()};
     }
     const auto capabilities =
         context.gateway().access().getCapabilities(resource.type, resource.id);

@@ -15,7 +15,7 @@ int apiCall(const CommandContext& context) {
     const ApiRequestOptions options = apiRequestOptionsOf(context.command);
     port::HttpTransportRequest request;
     request.method = options.method;
-    request.path = apiRequestPath(context.operand(0), context.session().config.serverUrl());
+    request.path = apiRequestPath(context.operand(0), context.resolvedConfig().config.serverUrl());
     if (!options.fieldsQuery.empty()) {
         // A query of the path's own comes first; the fields join it.
         const bool hasQuery = request.path.find('?') != std::string::npos;

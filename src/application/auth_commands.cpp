@@ -5,7 +5,6 @@
 #include <string>
 
 #include "application/browser_login.hpp"
-#include "application/cli_application.hpp"
 #include "application/port/api_error.hpp"
 #include "application/port/auth_gateway.hpp"
 #include "application/prompts.hpp"
@@ -22,8 +21,8 @@ void finishSignIn(const CommandContext& context, const records::AuthSession& sig
     const records::TokenStore store = context.command.hasFlag("keyring")
                                           ? records::TokenStore::Keyring
                                           : records::TokenStore::File;
-    recordSignIn(context.dependencies.profileService, context.session().profileName,
-                 context.session().config.serverUrl(), signedIn.accessToken, store);
+    recordSignIn(context.dependencies.profileService, context.resolvedConfig().profileName,
+                 context.resolvedConfig().config.serverUrl(), signedIn.accessToken, store);
     printSignedInUser(context.writer, signedIn.user);
 }
 
@@ -37,7 +36,7 @@ int authLogin(const CommandContext& context) {
     const auto& command = context.command;
     const auto email = command.option("email");
     const bool passwordFromStdin = command.hasFlag("password-stdin");
-    const config::ClientConfig anonymous = anonymousConfig(context.session().config);
+    const config::ClientConfig anonymous = anonymousConfig(context.resolvedConfig().config);
     if (!email && !passwordFromStdin) {
         if (!context.dependencies.browserOpener) {
             throw std::invalid_argument(
@@ -87,13 +86,13 @@ int authSignup(const CommandContext& context) {
         throw std::invalid_argument(
             "handle must have 4 to 40 letters, numbers, dots, underscores or hyphens");
     }
-    const auto gateway = context.openGateway(anonymousConfig(context.session().config));
+    const auto gateway = context.openGateway(anonymousConfig(context.resolvedConfig().config));
     finishSignIn(context, gateway->auth().signup(request).value);
     return 0;
 }
 
 int authLogout(const CommandContext& context) {
-    const std::string& profileName = context.session().profileName;
+    const std::string& profileName = context.resolvedConfig().profileName;
     context.dependencies.profileService.removeAccessToken(profileName);
     context.writer.writeOutcome({{"authenticated", false}, {"profile", profileName}},
                                 "Logged out from profile " + profileName);
@@ -101,14 +100,14 @@ int authLogout(const CommandContext& context) {
 }
 
 int authStatus(const CommandContext& context) {
-    const config::ResolvedClientConfig& session = context.session();
-    records::AuthStatus status{session.profileName, session.config.serverUrl(),
+    const config::ResolvedClientConfig& resolved = context.resolvedConfig();
+    records::AuthStatus status{resolved.profileName, resolved.config.serverUrl(),
                                records::TokenSource::None, std::nullopt};
-    if (session.config.accessToken()) {
-        status.tokenSource = context.dependencies.profileService.tokenSource(session.profileName);
+    if (resolved.config.accessToken()) {
+        status.tokenSource = context.dependencies.profileService.tokenSource(resolved.profileName);
         // The current user lives outside any workspace; a stale workspace must not make a good
         // token look refused.
-        const auto gateway = context.openGateway(session.config.withWorkspaceId(std::nullopt));
+        const auto gateway = context.openGateway(resolved.config.withWorkspaceId(std::nullopt));
         try {
             gateway->auth().getCurrentUser();
             status.accepted = true;

@@ -1,10 +1,14 @@
 #include "application/cli_application.hpp"
 
+#include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "application/command_catalogue.hpp"
 #include "application/command_context.hpp"
 #include "application/port/json_filter.hpp"
+#include "application/port/workspace_gateway.hpp"
+#include "application/selection.hpp"
 
 namespace velmora::velm::application {
 namespace {
@@ -28,6 +32,22 @@ std::unique_ptr<port::JsonFilter> jsonFilterOf(const ApplicationDependencies& de
         throw std::logic_error("no JSON filter compiler was provided");
     }
     return dependencies.jsonFilterCompiler(*expression);
+}
+
+constexpr char kNotAuthenticated[] = "not authenticated; run 'velm auth login'";
+
+void requireAccessToken(const config::ClientConfig& config) {
+    if (!config.accessToken()) {
+        throw std::invalid_argument(kNotAuthenticated);
+    }
+}
+
+std::optional<std::string> optionText(const application::ParsedCommand& command,
+                                      std::string_view name) {
+    if (const auto value = command.option(name)) {
+        return std::string(*value);
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -60,27 +80,61 @@ int CliApplication::run(const application::ParsedCommand& command, std::istream&
     return spec.run(CommandContext{dependencies_, command, streams, writer, opened});
 }
 
-std::unique_ptr<port::VelmoraGateway> CommandContext::openGateway(
-    const config::ClientConfig& config) const {
-    return application::openGateway(dependencies, config, streams.err);
-}
-
-std::chrono::steady_clock::time_point CommandContext::now() const {
-    return currentTime(dependencies);
-}
-
-const config::ResolvedClientConfig& CommandContext::session() const {
-    if (!opened.settings) {
-        throw std::logic_error("command declared no session");
+config::ResolvedClientConfig CliApplication::resolveClientConfig(
+    const application::ParsedCommand& command, bool requireWorkspace, std::ostream& diagnostics,
+    KeyringLookup keyringLookup) const {
+    std::optional<std::int64_t> timeout;
+    if (command.timeout) {
+        timeout = command.timeout->count();
     }
-    return *opened.settings;
+    const auto workspaceSelector = command.option("workspace");
+    config::ResolvedClientConfig resolved = dependencies_.profileService.resolveClientConfig(
+        optionText(command, "profile"), optionText(command, "server"), std::nullopt, timeout,
+        workspaceSelector ? KeyringLookup::Fetch : keyringLookup);
+
+    if (workspaceSelector) {
+        if (!resolved.config.accessToken()) {
+            throw std::invalid_argument(kNotAuthenticated);
+        }
+        const auto gateway =
+            openGateway(dependencies_, resolved.config.withWorkspaceId(std::nullopt), diagnostics);
+        const records::Workspace workspace = selectOne(gateway->workspaces().listWorkspaces().value,
+                                                       *workspaceSelector, "workspace");
+        resolved.config = resolved.config.withWorkspaceId(workspace.id);
+    }
+    if (requireWorkspace && !resolved.config.workspaceId()) {
+        throw std::invalid_argument(
+            "no active workspace; run 'velm workspace use <id|slug>' or pass --workspace");
+    }
+    return resolved;
 }
 
-port::VelmoraGateway& CommandContext::gateway() const {
-    if (!opened.gateway) {
-        throw std::logic_error("command declared no signed-in session");
+OpenedSession CliApplication::openSession(SessionNeed need,
+                                          const application::ParsedCommand& command,
+                                          std::ostream& diagnostics) const {
+    OpenedSession opened;
+    if (need == SessionNeed::None) {
+        return opened;
     }
-    return *opened.gateway;
+    const bool requireWorkspace =
+        need == SessionNeed::SignedInWithWorkspace ||
+        (need == SessionNeed::SignedInWithWorkspaceUnlessResource && !command.option("resource"));
+    // Sign-in, sign-out and the service probe never send the stored token, so they leave a
+    // token in the keyring where it is.
+    opened.resolvedConfig = resolveClientConfig(
+        command, requireWorkspace, diagnostics,
+        need == SessionNeed::Configured ? KeyringLookup::Skip : KeyringLookup::Fetch);
+    if (need == SessionNeed::Configured || need == SessionNeed::ConfiguredWithToken) {
+        return opened;
+    }
+    const config::ClientConfig& config = opened.resolvedConfig->config;
+    requireAccessToken(config);
+    opened.gateway = openGateway(dependencies_,
+                                 need == SessionNeed::SignedInOutsideWorkspace
+                                     ? config.withWorkspaceId(std::nullopt)
+                                     : config,
+                                 diagnostics);
+    return opened;
 }
 
 }  // namespace velmora::velm::application

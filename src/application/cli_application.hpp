@@ -25,7 +25,7 @@ class CliApplication {
     /// then --workspace resolved against the workspace list. With `requireWorkspace`, a missing
     /// workspace is a usage error. A trace of that lookup goes to `diagnostics`. A token in the
     /// keyring is fetched unless `keyringLookup` skips it and no --workspace needs it.
-    config::ResolvedClientConfig resolveSession(
+    config::ResolvedClientConfig resolveClientConfig(
         const application::ParsedCommand& command, bool requireWorkspace, std::ostream& diagnostics,
         KeyringLookup keyringLookup = KeyringLookup::Fetch) const;
 

@@ -37,8 +37,9 @@ struct CommandContext {
     /// The current time of the injected monotonic clock.
     std::chrono::steady_clock::time_point now() const;
 
-    /// The session's settings; an internal error for a command that declared no session.
-    const config::ResolvedClientConfig& session() const;
+    /// The profile's resolved settings the session was opened with; an internal error for a
+    /// command that declared no session.
+    const config::ResolvedClientConfig& resolvedConfig() const;
 
     /// The session's gateway; an internal error for a command that declared no signed-in session.
     port::VelmoraGateway& gateway() const;

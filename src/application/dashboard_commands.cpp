@@ -14,14 +14,14 @@ int dashboardShow(const CommandContext& context) {
 }
 
 int dashboardRecent(const CommandContext& context) {
-    printList(context, output::recentActivityPrinter(context.writer),
-              [&] { return context.gateway().runs().getRecentActivity(); });
+    printList(output::recentActivityPrinter(context.writer),
+              [&](auto& sink) { return context.gateway().runs().getRecentActivity(sink); });
     return 0;
 }
 
 int dashboardPipelines(const CommandContext& context) {
-    printList(context, output::pipelineStatusesPrinter(context.writer),
-              [&] { return context.gateway().runs().getPipelinesStatus(); });
+    printList(output::pipelineStatusesPrinter(context.writer),
+              [&](auto& sink) { return context.gateway().runs().getPipelinesStatus(sink); });
     return 0;
 }
 

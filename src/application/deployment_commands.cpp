@@ -32,8 +32,9 @@ void printTarget(const CommandContext& context,
 }  // namespace
 
 int agentList(const CommandContext& context) {
-    printList(context, output::deploymentAgentsPrinter(context.writer),
-              [&] { return context.gateway().deployment().listDeploymentAgents(); });
+    printList(output::deploymentAgentsPrinter(context.writer), [&](auto& sink) {
+        return context.gateway().deployment().listDeploymentAgents(sink);
+    });
     return 0;
 }
 
@@ -59,8 +60,9 @@ int agentDelete(const CommandContext& context) {
 }
 
 int targetList(const CommandContext& context) {
-    printList(context, output::deploymentTargetsPrinter(context.writer),
-              [&] { return context.gateway().deployment().listDeploymentTargets(); });
+    printList(output::deploymentTargetsPrinter(context.writer), [&](auto& sink) {
+        return context.gateway().deployment().listDeploymentTargets(sink);
+    });
     return 0;
 }
 

@@ -38,8 +38,8 @@ int grantList(const CommandContext& context) {
     if (const auto given = context.command.option("scope")) {
         scope = parseTypedId(*given, "scope");
     }
-    printList(context, output::grantsPrinter(context.writer), [&] {
-        return context.gateway().access().listGrants(organizationId, scope.type, scope.id);
+    printList(output::grantsPrinter(context.writer), [&](auto& sink) {
+        return context.gateway().access().listGrants(organizationId, scope.type, scope.id, sink);
     });
     return 0;
 }
@@ -99,8 +99,9 @@ int grantEffective(const CommandContext& context) {
 int grantPrincipals(const CommandContext& context) {
     const std::string organizationId = authorizationOrganizationId(context);
     const std::string query(context.command.option("query").value_or(""));
-    printList(context, output::principalsPrinter(context.writer),
-              [&] { return context.gateway().access().searchPrincipals(organizationId, query); });
+    printList(output::principalsPrinter(context.writer), [&](auto& sink) {
+        return context.gateway().access().searchPrincipals(organizationId, query, sink);
+    });
     return 0;
 }
 

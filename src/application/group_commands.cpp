@@ -27,7 +27,8 @@ struct KindOf<GroupKind::Variable> {
     using Record = records::VariableGroup;
     static constexpr std::string_view kNoun = "variable group";
     static constexpr std::string_view kCancelled = "Variable-group deletion cancelled";
-    static constexpr auto list = &GroupGateway::listVariableGroups;
+    static constexpr std::string (GroupGateway::*list)(port::ListSink<Record>&) =
+        &GroupGateway::listVariableGroups;
     static constexpr auto resolve = &resolveVariableGroup;
     static constexpr auto create = &GroupGateway::createVariableGroup;
     static constexpr auto get = &GroupGateway::getVariableGroup;
@@ -41,7 +42,8 @@ struct KindOf<GroupKind::Secret> {
     using Record = records::SecretGroup;
     static constexpr std::string_view kNoun = "secret group";
     static constexpr std::string_view kCancelled = "Secret-group deletion cancelled";
-    static constexpr auto list = &GroupGateway::listSecretGroups;
+    static constexpr std::string (GroupGateway::*list)(port::ListSink<Record>&) =
+        &GroupGateway::listSecretGroups;
     static constexpr auto resolve = &resolveSecretGroup;
     static constexpr auto create = &GroupGateway::createSecretGroup;
     static constexpr auto get = &GroupGateway::getSecretGroup;
@@ -79,8 +81,8 @@ std::string readSecretValue(const CommandContext& context) {
 
 template <GroupKind kind>
 int GroupCommands<kind>::list(const CommandContext& context) {
-    printList(context, output::groupsPrinter<typename KindOf<kind>::Record>(context.writer),
-              [&] { return (context.gateway().groups().*KindOf<kind>::list)(); });
+    printList(output::groupsPrinter<typename KindOf<kind>::Record>(context.writer),
+              [&](auto& sink) { return (context.gateway().groups().*KindOf<kind>::list)(sink); });
     return 0;
 }
 

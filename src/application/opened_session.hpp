@@ -9,10 +9,10 @@
 
 namespace velmora::velm::application {
 
-/// The session and gateway the dispatcher opened for one command; either may be absent, as the
-/// command's SessionNeed says.
+/// What the dispatcher opened for one command: the profile's resolved settings and the gateway;
+/// either may be absent, as the command's SessionNeed says.
 struct OpenedSession {
-    std::optional<config::ResolvedClientConfig> settings;
+    std::optional<config::ResolvedClientConfig> resolvedConfig;
     std::unique_ptr<port::VelmoraGateway> gateway;
 };
 

@@ -19,8 +19,8 @@ void printOrganization(const CommandContext& context,
 }  // namespace
 
 int organizationList(const CommandContext& context) {
-    printList(context, output::organizationsPrinter(context.writer),
-              [&] { return context.gateway().workspaces().listOrganizations(); });
+    printList(output::organizationsPrinter(context.writer),
+              [&](auto& sink) { return context.gateway().workspaces().listOrganizations(sink); });
     return 0;
 }
 
@@ -31,7 +31,6 @@ int organizationShow(const CommandContext& context) {
 }
 
 int organizationCreate(const CommandContext& context) {
-    // An empty slug is sent as null, letting the service choose one.
     const std::string slug(context.command.option("slug").value_or(""));
     printOrganization(context, context.gateway().workspaces().createOrganization(
                                    std::string(context.operand(0)), slug));

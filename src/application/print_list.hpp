@@ -1,77 +1,44 @@
 #pragma once
 
-#include <stdexcept>
-#include <typeinfo>
+#include <string>
 #include <utility>
+#include <vector>
 
-#include "application/command_context.hpp"
-#include "application/port/list_record_sink.hpp"
-#include "application/port/velmora_gateway.hpp"
+#include "application/port/list_sink.hpp"
 #include "output/column_table.hpp"
+#include "output/output_writer.hpp"
+#include "records/api_result.hpp"
 
 namespace velmora::velm::application {
 
-/// Sets the gateway's list record sink for as long as it lives.
-class ListRecordSinkSet {
-  public:
-    ListRecordSinkSet(port::VelmoraGateway& gateway, port::ListRecordSink& sink)
-        : gateway_(gateway) {
-        gateway_.setListRecordSink(&sink);
-    }
-    ~ListRecordSinkSet() { gateway_.setListRecordSink(nullptr); }
-    ListRecordSinkSet(const ListRecordSinkSet&) = delete;
-    ListRecordSinkSet& operator=(const ListRecordSinkSet&) = delete;
-
-  private:
-    port::VelmoraGateway& gateway_;
-};
-
-/// Prints with `printer` the list that `listOperation` (one gateway operation returning a list)
-/// returns, for a command that prints that list and nothing else. The gateway hands each record
-/// to the printer as it is decoded, so a long list is held as the cells it prints rather than
-/// as records; under JSON output the reply is printed as received and no record is decoded at
-/// all. Identifiers the operation needs must be resolved before, since lists read there are
-/// wanted whole.
-template <typename Record, typename ListOperation>
-void printList(const CommandContext& context, output::ListPrinter<Record> printer,
-               ListOperation&& listOperation) {
-    struct PrinterSink final : port::RecordSink<Record> {
+/// Prints with `printer` the list that `listInto` (a gateway list operation in its sink form)
+/// reads into the sink it is handed, for a command that prints that list and nothing else: each
+/// record goes to the printer as it is decoded, so a long list is held as the cells it prints
+/// rather than as records; under JSON output the reply is printed as received and no record is
+/// decoded at all. Identifiers the operation needs must be resolved before.
+template <typename Record, typename ListInto>
+void printList(output::ListPrinter<Record> printer, ListInto&& listInto) {
+    struct PrinterSink final : port::ListSink<Record> {
         explicit PrinterSink(output::ListPrinter<Record>& printer) : printer(printer) {}
         bool wantsRecords() const override { return printer.wantsRecords(); }
-        void receive(Record&& record) override { printer.add(record); }
+        void expect(std::size_t count) override { printer.expect(count); }
+        void take(Record&& record) override { printer.add(record); }
         output::ListPrinter<Record>& printer;
     };
     PrinterSink sink(printer);
-    const auto list = [&] {
-        const ListRecordSinkSet set(context.gateway(), sink);
-        return std::forward<ListOperation>(listOperation)();
-    }();
-    // A gateway may still hand the records back whole; they print all the same.
-    for (const Record& record : list.value) {
-        printer.add(record);
-    }
-    printer.print(list.rawJson);
+    const std::string body = std::forward<ListInto>(listInto)(sink);
+    printer.print(body);
 }
 
-/// Calls `listOperation` (one gateway operation returning a list) for a command that prints the
-/// list whole, in a way of its own, and nothing else. Under JSON output the reply is printed as
+/// The list that `listInto` (a gateway list operation in its sink form) reads, for a command
+/// that prints it whole with a renderer of its own. Under JSON output the reply is printed as
 /// received, so it is then only checked and comes back with no records.
-template <typename ListOperation>
-auto listToPrint(const CommandContext& context, ListOperation&& listOperation) {
-    if (!context.writer.isJson()) {
-        return std::forward<ListOperation>(listOperation)();
-    }
-    struct NoRecords final : port::ListRecordSink {
-        bool wantsRecords() const override { return false; }
-
-      private:
-        void accept(const std::type_info&, void*) override {
-            throw std::logic_error("a list printed as received was decoded");
-        }
-    };
-    NoRecords sink;
-    const ListRecordSinkSet set(context.gateway(), sink);
-    return std::forward<ListOperation>(listOperation)();
+template <typename Record, typename ListInto>
+records::ApiResult<std::vector<Record>> listForRenderer(const output::OutputWriter& writer,
+                                                        ListInto&& listInto) {
+    port::GatheringSink<Record> sink(!writer.isJson());
+    std::string body = std::forward<ListInto>(listInto)(sink);
+    return {std::move(sink.records), std::move(body)};
 }
 
 }  // namespace velmora::velm::application

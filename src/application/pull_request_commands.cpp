@@ -20,9 +20,9 @@ int prList(const CommandContext& context) {
         throw std::invalid_argument("Project has no hosted repository: " + project.name);
     }
     const auto status = context.command.option("status");
-    const auto pulls = listToPrint(context, [&] {
+    const auto pulls = listForRenderer<records::PullRequest>(context.writer, [&](auto& sink) {
         return context.gateway().pipelines().listPullRequests(
-            *project.repositoryId, status ? std::string(*status) : std::string());
+            *project.repositoryId, status ? std::string(*status) : std::string(), sink);
     });
     output::renderPullRequests(context.writer, pulls.value, pulls.rawJson);
     return 0;

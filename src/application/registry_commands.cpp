@@ -109,9 +109,10 @@ int registryCleanup(const CommandContext& context) {
 
 int registryRepositories(const CommandContext& context) {
     const std::string projectId = operandProject(context).id;
-    const auto repositories = listToPrint(context, [&] {
-        return context.gateway().registries().listRegistryRepositories(projectId);
-    });
+    const auto repositories =
+        listForRenderer<records::RegistryRepository>(context.writer, [&](auto& sink) {
+            return context.gateway().registries().listRegistryRepositories(projectId, sink);
+        });
     output::renderRegistryRepositories(context.writer, repositories.value, repositories.rawJson);
     return 0;
 }
@@ -129,8 +130,9 @@ int registryDisable(const CommandContext& context) {
 
 int registryTokenList(const CommandContext& context) {
     const std::string projectId = operandProject(context).id;
-    printList(context, output::registryTokensPrinter(context.writer),
-              [&] { return context.gateway().registries().listRegistryTokens(projectId); });
+    printList(output::registryTokensPrinter(context.writer), [&](auto& sink) {
+        return context.gateway().registries().listRegistryTokens(projectId, sink);
+    });
     return 0;
 }
 

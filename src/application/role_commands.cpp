@@ -39,8 +39,9 @@ void printRole(const CommandContext& context, const records::ApiResult<records::
 
 int roleList(const CommandContext& context) {
     const std::string organizationId = authorizationOrganizationId(context);
-    printList(context, output::rolesPrinter(context.writer),
-              [&] { return context.gateway().access().listRoles(organizationId); });
+    printList(output::rolesPrinter(context.writer), [&](auto& sink) {
+        return context.gateway().access().listRoles(organizationId, sink);
+    });
     return 0;
 }
 

@@ -56,8 +56,9 @@ int runShow(const CommandContext& context) {
 int runLogs(const CommandContext& context) {
     if (!context.command.hasFlag("follow")) {
         const std::string runId = operandRunId(context);
-        const auto logs =
-            listToPrint(context, [&] { return context.gateway().runs().getExecutionLogs(runId); });
+        const auto logs = listForRenderer<records::ExecutionLogEntry>(
+            context.writer,
+            [&](auto& sink) { return context.gateway().runs().getExecutionLogs(runId, sink); });
         output::renderLogEntries(context.writer, logs.value, logs.rawJson, 0);
         return 0;
     }
@@ -79,8 +80,9 @@ int runWait(const CommandContext& context) {
 
 int runReports(const CommandContext& context) {
     const std::string runId = operandRunId(context);
-    printList(context, output::testReportsPrinter(context.writer),
-              [&] { return context.gateway().runs().getExecutionTestReports(runId); });
+    printList(output::testReportsPrinter(context.writer), [&](auto& sink) {
+        return context.gateway().runs().getExecutionTestReports(runId, sink);
+    });
     return 0;
 }
 

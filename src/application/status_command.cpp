@@ -69,7 +69,7 @@ void reportProbe(const output::OutputWriter& writer, const ServiceProbe& probe, 
 int status(const CommandContext& context) {
     // The probe needs no credentials, and --server may name a host the token was never meant
     // for, so the token stays at home.
-    const config::ClientConfig config = context.session().config.withAccessToken(std::nullopt);
+    const config::ClientConfig config = context.resolvedConfig().config.withAccessToken(std::nullopt);
     const std::unique_ptr<port::HttpTransport> transport =
         context.dependencies.transportFactory(config, context.streams.err);
     if (!transport) {

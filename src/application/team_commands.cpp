@@ -34,8 +34,9 @@ void printTeam(const CommandContext& context, const records::ApiResult<records::
 
 int teamList(const CommandContext& context) {
     const std::string organization = organizationId(context);
-    printList(context, output::teamsPrinter(context.writer),
-              [&] { return context.gateway().workspaces().listTeams(organization); });
+    printList(output::teamsPrinter(context.writer), [&](auto& sink) {
+        return context.gateway().workspaces().listTeams(organization, sink);
+    });
     return 0;
 }
 
@@ -48,7 +49,6 @@ int teamShow(const CommandContext& context) {
 
 int teamCreate(const CommandContext& context) {
     const std::string organization = organizationId(context);
-    // An empty slug is sent as null, letting the service choose one.
     const std::string slug(context.command.option("slug").value_or(""));
     printTeam(context, context.gateway().workspaces().createTeam(
                            organization, std::string(context.operand(0)), slug));
@@ -66,8 +66,8 @@ int teamRename(const CommandContext& context) {
 int teamMemberList(const CommandContext& context) {
     const std::string organization = organizationId(context);
     const records::Team team = operandTeam(context, organization);
-    printList(context, output::teamMembersPrinter(context.writer), [&] {
-        return context.gateway().workspaces().listTeamMembers(organization, team.id);
+    printList(output::teamMembersPrinter(context.writer), [&](auto& sink) {
+        return context.gateway().workspaces().listTeamMembers(organization, team.id, sink);
     });
     return 0;
 }

@@ -30,13 +30,12 @@ void renderSelectedWorkspace(const output::OutputWriter& writer,
 }  // namespace
 
 int workspaceList(const CommandContext& context) {
-    printList(context, output::workspacesPrinter(context.writer),
-              [&] { return context.gateway().workspaces().listWorkspaces(); });
+    printList(output::workspacesPrinter(context.writer),
+              [&](auto& sink) { return context.gateway().workspaces().listWorkspaces(sink); });
     return 0;
 }
 
 int workspaceCreate(const CommandContext& context) {
-    // An empty slug is sent as null, letting the service choose one.
     const std::string slug(context.command.option("slug").value_or(""));
     const auto created =
         context.gateway().workspaces().createWorkspace(std::string(context.operand(0)), slug);
@@ -47,14 +46,14 @@ int workspaceCreate(const CommandContext& context) {
 int workspaceUse(const CommandContext& context) {
     const records::Workspace workspace =
         selectWorkspace(context.gateway().workspaces(), context.operand(0));
-    context.dependencies.profileService.setProfileWorkspace(context.session().profileName,
+    context.dependencies.profileService.setProfileWorkspace(context.resolvedConfig().profileName,
                                                             workspace.id);
     renderSelectedWorkspace(context.writer, workspace);
     return 0;
 }
 
 int workspaceCurrent(const CommandContext& context) {
-    const auto& workspaceId = context.session().config.workspaceId();
+    const auto& workspaceId = context.resolvedConfig().config.workspaceId();
     if (!workspaceId) {
         throw std::invalid_argument(kNoActiveWorkspace);
     }

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "cli/command_catalogue.hpp"
+#include "cli/command_lookup.hpp"
 #include "cli/completion_script.hpp"
 #include "cli/help_text.hpp"
 

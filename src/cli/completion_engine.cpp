@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "application/option_values.hpp"
-#include "cli/command_catalogue.hpp"
+#include "cli/command_lookup.hpp"
 #include "cli/help_text.hpp"
 
 namespace velmora::velm::cli {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/command_catalogue.hpp"
+#include "cli/command_lookup.hpp"
 
 namespace velmora::velm::cli {
 

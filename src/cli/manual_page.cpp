@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "cli/command_catalogue.hpp"
+#include "cli/command_lookup.hpp"
 #include "cli/help_text.hpp"
 
 namespace velmora::velm::cli {

@@ -13,6 +13,13 @@ class CellStore {
   public:
     explicit CellStore(std::size_t columns) : columns_(columns) {}
 
+    /// Room for about `rows` rows, so that a long list's cells are not copied as they grow.
+    void reserve(std::size_t rows) {
+        constexpr std::size_t kTypicalCellBytes = 24;
+        ends_.reserve(rows * columns_);
+        text_.reserve(rows * columns_ * kTypicalCellBytes);
+    }
+
     /// Appends the next cell; every `columns` cells make a row.
     void add(std::string_view cell) {
         text_.append(cell);

@@ -63,15 +63,16 @@ ColumnTable<Record> extended(ColumnTable<Record> table,
 template <typename Range, typename Key>
 void writeQuietLines(const OutputWriter& writer, const Range& items, Key key) {
     for (const auto& item : items) {
-        writer.writeJson(std::string(key(item)) + '\n');
+        writer.writeText(std::string(key(item)) + '\n');
     }
 }
 
-/// The table of `records`, headings included even when there are none. Rows are made as they
-/// are measured and written, so a long list's cells are never all held at once.
+/// The table of `records` alone, whatever the mode (no JSON or --quiet form of its own): a
+/// section of a record's output, or a list that prints as a table in every mode. Headings are
+/// printed even when there are no records; rows are made as they are measured and written.
 template <typename Record>
-void printRows(const OutputWriter& writer, const std::vector<Record>& records,
-               const ColumnTable<Record>& table) {
+void printTableOf(const OutputWriter& writer, const std::vector<Record>& records,
+                  const ColumnTable<Record>& table) {
     writer.printTable(table.headings(), records.size(),
                       [&](std::size_t index) { return table.row(records[index]); });
 }
@@ -89,6 +90,9 @@ class ListPrinter {
 
     /// Whether `add` keeps anything: JSON output reads no record.
     bool wantsRecords() const { return !writer_.isJson(); }
+
+    /// Told about how many records will come.
+    void expect(std::size_t count) { cells_.reserve(count); }
 
     void add(const Record& record) {
         if (!wantsRecords()) {
@@ -142,7 +146,7 @@ void renderDetail(const OutputWriter& writer, const Record& record, std::string_
     if (writer.isJson()) {
         writer.writeJson(json);
     } else if (writer.isQuiet()) {
-        writer.writeJson(table.key(record) + '\n');
+        writer.writeText(table.key(record) + '\n');
     } else {
         writer.printTable(table.headings(), {table.row(record)});
         if (more) {

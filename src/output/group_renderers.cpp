@@ -43,7 +43,7 @@ void renderGroupWithEntries(const OutputWriter& writer, const Group& group,
     renderDetail(writer, group, json, groupTable<Group>(), [&] {
         if (!entries.empty()) {
             writer.writeLine("");
-            printRows(writer, entries, table);
+            printTableOf(writer, entries, table);
         }
     });
 }

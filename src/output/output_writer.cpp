@@ -12,6 +12,10 @@ void OutputWriter::writeJson(std::string_view text) const {
         jsonSink_(text);
         return;
     }
+    writeText(text);
+}
+
+void OutputWriter::writeText(std::string_view text) const {
     out_ << text;
     if (text.empty() || text.back() != '\n') {
         out_.put('\n');

@@ -29,6 +29,11 @@ class OutputWriter {
     /// or hands it to the JSON sink when there is one. Writes whatever the mode.
     void writeJson(std::string_view text) const;
 
+    /// Writes text that is no JSON document as given (the --quiet lines, log lines, a pull
+    /// request's summary), ending it with a newline unless it already ends with one. Writes
+    /// whatever the mode.
+    void writeText(std::string_view text) const;
+
     /// An informational line; only table mode without --quiet shows it.
     void writeLine(std::string_view text) const;
 

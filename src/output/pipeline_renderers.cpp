@@ -61,7 +61,7 @@ void renderSourceValidation(const OutputWriter& writer, const records::SourceVal
     } else if (validation.valid) {
         writer.writeLine("Pipeline source is valid");
     } else {
-        printRows(writer, validation.diagnostics, kDiagnostics);
+        printTableOf(writer, validation.diagnostics, kDiagnostics);
     }
 }
 

@@ -86,7 +86,7 @@ void renderAction(const OutputWriter& writer, const Action& action, std::string_
         }
         if (!action.outputs.empty()) {
             writer.writeLine("");
-            printRows(writer, action.outputs, kActionOutputs);
+            printTableOf(writer, action.outputs, kActionOutputs);
         }
     });
 }

@@ -26,7 +26,7 @@ void renderPullRequest(const OutputWriter& writer, const PullRequest& pull, std:
     if (writer.isJson()) {
         writer.writeJson(json);
     } else if (!writer.isQuiet()) {
-        writer.writeJson(summaryLine(pull));
+        writer.writeText(summaryLine(pull));
     }
 }
 
@@ -51,7 +51,7 @@ void renderPullRequestDetail(const OutputWriter& writer, const records::PullRequ
             text += '\n';
         }
     }
-    writer.writeJson(text);
+    writer.writeText(text);
 }
 
 void renderPullRequests(const OutputWriter& writer, const std::vector<PullRequest>& pulls,
@@ -64,7 +64,7 @@ void renderPullRequests(const OutputWriter& writer, const std::vector<PullReques
         writer.writeLine("No pull requests");
         return;
     }
-    printRows(writer, pulls, kPullRequests);
+    printTableOf(writer, pulls, kPullRequests);
 }
 
 }  // namespace velmora::velm::output

@@ -37,7 +37,7 @@ nlohmann::json releaseJson(const ReleaseCheckResult& result) {
 void renderReleaseCheck(const OutputWriter& writer, const ReleaseCheckResult& result) {
     if (writer.isQuiet() && !writer.isJson()) {
         // Scripts capture the bare version, so it is written even though --quiet hides lines.
-        writer.writeJson(result.latestVersion);
+        writer.writeText(result.latestVersion);
         return;
     }
     renderDetail(writer, result, toCompactJson(releaseJson(result)), kRelease, [&] {

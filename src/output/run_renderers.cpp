@@ -68,7 +68,7 @@ void renderLogEntries(const OutputWriter& writer, const std::vector<ExecutionLog
     }
     // The service may hand back a shorter list than a previous pass saw; print nothing then.
     for (std::size_t index = firstIndex; index < entries.size(); ++index) {
-        writer.writeJson(logLine(entries[index]));
+        writer.writeText(logLine(entries[index]));
     }
 }
 

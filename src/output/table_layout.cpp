@@ -1,6 +1,8 @@
 #include "output/table_layout.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "output/display_width.hpp"
 
@@ -32,8 +34,17 @@ std::size_t displayWidth(std::string_view text) {
     std::size_t width = 0;
     std::size_t i = 0;
     while (i < text.size()) {
+        // Most cells are ASCII, one column a byte, taken eight at a time; long tables measure
+        // every cell twice.
+        constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+        std::uint64_t word = 0;
+        if (text.size() - i >= sizeof word &&
+            (std::memcpy(&word, text.data() + i, sizeof word), (word & kHighBits) == 0)) {
+            width += sizeof word;
+            i += sizeof word;
+            continue;
+        }
         const auto lead = static_cast<unsigned char>(text[i]);
-        // Most cells are ASCII, one column a byte; long tables measure every cell twice.
         if (lead < 0x80) {
             ++width;
             ++i;

@@ -84,7 +84,7 @@ TEST(ResolveSession, UsesProfileTokenAndOptions) {
     command.id = application::CommandId::Status;
     command.optionValues["server"] = "https://other.test/";
     command.timeout = std::chrono::seconds(7);
-    const auto resolved = application.resolveSession(command, true, diagnostics);
+    const auto resolved = application.resolveClientConfig(command, true, diagnostics);
     EXPECT_EQ(resolved.profileName, "work");
     EXPECT_EQ(resolved.config.serverUrl(), "https://other.test");
     EXPECT_EQ(resolved.config.accessToken(), "stored-token");
@@ -106,7 +106,7 @@ TEST(ResolveSession, WorkspaceOptionSelectsFromTheList) {
     std::ostringstream diagnostics;
     application::ParsedCommand command;
     command.optionValues["workspace"] = "acme";
-    const auto resolved = application.resolveSession(command, true, diagnostics);
+    const auto resolved = application.resolveClientConfig(command, true, diagnostics);
     EXPECT_EQ(resolved.config.workspaceId(), "ws-1");
     ASSERT_EQ(harness.gatewayConfigs.size(), 1U);
     // The listing itself runs without the profile's workspace.
@@ -164,7 +164,7 @@ TEST(ResolveSession, Failures) {
         application::ParsedCommand command;
         if (c.workspaceOption) command.optionValues["workspace"] = c.workspaceOption;
         try {
-            application.resolveSession(command, c.requireWorkspace, diagnostics);
+            application.resolveClientConfig(command, c.requireWorkspace, diagnostics);
             ADD_FAILURE() << c.name;
         } catch (const std::invalid_argument& error) {
             EXPECT_EQ(error.what(), c.expected) << c.name;

@@ -1,4 +1,4 @@
-#include "cli/command_catalogue.hpp"
+#include "cli/command_lookup.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/command_catalogue.hpp"
+#include "cli/command_lookup.hpp"
 
 namespace velmora::velm::cli {
 namespace {

@@ -92,6 +92,10 @@ TEST(DisplayWidth, CountsTerminalColumns) {
         {"\xf0\x9f\x98\x80!", 3},         // emoji, then "!"
         {"\xff\xc3", 2},                  // not UTF-8: one column per byte
         {"\xe6\x9d", 2},                  // cut short
+        // Longer ASCII runs are taken several bytes at a time, up to the first byte that is not.
+        {"a cell of twenty bytes", 22},
+        {"abcdefgh\xc3\xa9ijklmnop", 17},
+        {"abcdefg\xe6\x9d\xb1xyz", 12},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(displayWidth(c.text), c.width) << ::testing::PrintToString(c.text);

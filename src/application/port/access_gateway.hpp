@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "application/port/list_sink.hpp"
 #include "records/access.hpp"
 #include "records/api_result.hpp"
 
@@ -21,6 +22,11 @@ class AccessGateway {
         const std::string& resourceId) = 0;
     virtual records::ApiResult<std::vector<records::Role>> listRoles(
         const std::string& organizationId) = 0;
+    /// As above, each record going to `sink` as it is read; returns the reply body.
+    virtual std::string listRoles(const std::string& organizationId,
+                                  ListSink<records::Role>& sink) {
+        return putInto(sink, listRoles(organizationId));
+    }
     virtual records::ApiResult<records::Role> getRole(const std::string& organizationId,
                                                       const std::string& roleId) = 0;
     virtual records::ApiResult<records::RolePreview> previewRole(
@@ -39,6 +45,11 @@ class AccessGateway {
     virtual records::ApiResult<std::vector<records::Grant>> listGrants(
         const std::string& organizationId, const std::string& scopeType,
         const std::string& scopeId) = 0;
+    /// As above, each record going to `sink` as it is read; returns the reply body.
+    virtual std::string listGrants(const std::string& organizationId, const std::string& scopeType,
+                                   const std::string& scopeId, ListSink<records::Grant>& sink) {
+        return putInto(sink, listGrants(organizationId, scopeType, scopeId));
+    }
     virtual records::ApiResult<records::Grant> createGrant(const std::string& organizationId,
                                                            const records::GrantDraft& draft) = 0;
     virtual records::ApiResult<records::Grant> updateGrant(const std::string& organizationId,
@@ -51,6 +62,12 @@ class AccessGateway {
         const std::string& resourceId) = 0;
     virtual records::ApiResult<std::vector<records::Principal>> searchPrincipals(
         const std::string& organizationId, const std::string& query) = 0;
+    /// As above, each record going to `sink` as it is read; returns the reply body.
+    virtual std::string searchPrincipals(const std::string& organizationId,
+                                         const std::string& query,
+                                         ListSink<records::Principal>& sink) {
+        return putInto(sink, searchPrincipals(organizationId, query));
+    }
 };
 
 }  // namespace velmora::velm::application::port

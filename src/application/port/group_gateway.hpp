@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "application/port/list_sink.hpp"
 #include "records/api_result.hpp"
 #include "records/group.hpp"
 
@@ -15,6 +16,10 @@ class GroupGateway {
     virtual ~GroupGateway() = default;
 
     virtual records::ApiResult<std::vector<records::VariableGroup>> listVariableGroups() = 0;
+    /// As above, each record going to `sink` as it is read; returns the reply body.
+    virtual std::string listVariableGroups(ListSink<records::VariableGroup>& sink) {
+        return putInto(sink, listVariableGroups());
+    }
     virtual records::ApiResult<records::VariableGroup> getVariableGroup(
         const std::string& groupId) = 0;
     virtual records::ApiResult<records::VariableGroup> createVariableGroup(
@@ -26,6 +31,10 @@ class GroupGateway {
                                                                      const std::string& name) = 0;
     virtual void deleteVariableGroup(const std::string& groupId) = 0;
     virtual records::ApiResult<std::vector<records::SecretGroup>> listSecretGroups() = 0;
+    /// As above, each record going to `sink` as it is read; returns the reply body.
+    virtual std::string listSecretGroups(ListSink<records::SecretGroup>& sink) {
+        return putInto(sink, listSecretGroups());
+    }
     virtual records::ApiResult<records::SecretGroup> getSecretGroup(const std::string& groupId) = 0;
     virtual records::ApiResult<records::SecretGroup> createSecretGroup(
         const std::string& name, const std::string& description) = 0;

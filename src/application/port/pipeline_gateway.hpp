@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "application/port/list_sink.hpp"
 #include "records/api_result.hpp"
 #include "records/pipeline.hpp"
 
@@ -40,6 +41,11 @@ class PipelineGateway {
     /// An empty status lists pull requests of every status.
     virtual records::ApiResult<std::vector<records::PullRequest>> listPullRequests(
         const std::string& repositoryId, const std::string& status) = 0;
+    /// As above, each record going to `sink` as it is read; returns the reply body.
+    virtual std::string listPullRequests(const std::string& repositoryId, const std::string& status,
+                                         ListSink<records::PullRequest>& sink) {
+        return putInto(sink, listPullRequests(repositoryId, status));
+    }
     virtual records::ApiResult<records::PullRequestDetail> getPullRequest(
         const std::string& pullRequestId) = 0;
     virtual records::ApiResult<records::PullRequest> mergePullRequest(

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "application/port/list_sink.hpp"
 #include "records/api_result.hpp"
 #include "records/project.hpp"
 
@@ -14,6 +15,10 @@ class ProjectGateway {
     virtual ~ProjectGateway() = default;
 
     virtual records::ApiResult<std::vector<records::Project>> listProjects() = 0;
+    /// As above, each record going to `sink` as it is read; returns the reply body.
+    virtual std::string listProjects(ListSink<records::Project>& sink) {
+        return putInto(sink, listProjects());
+    }
     virtual records::ApiResult<records::Project> getProject(const std::string& projectId) = 0;
     virtual records::ApiResult<records::Project> createProject(const std::string& name,
                                                                bool gitRepositoryEnabled) = 0;

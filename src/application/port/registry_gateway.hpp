@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "application/port/list_sink.hpp"
 #include "records/api_result.hpp"
 #include "records/registry.hpp"
 
@@ -22,8 +23,18 @@ class RegistryGateway {
         const std::string& projectId, std::int32_t keep, bool apply) = 0;
     virtual records::ApiResult<std::vector<records::RegistryRepository>> listRegistryRepositories(
         const std::string& projectId) = 0;
+    /// As above, each record going to `sink` as it is read; returns the reply body.
+    virtual std::string listRegistryRepositories(const std::string& projectId,
+                                                 ListSink<records::RegistryRepository>& sink) {
+        return putInto(sink, listRegistryRepositories(projectId));
+    }
     virtual records::ApiResult<std::vector<records::RegistryToken>> listRegistryTokens(
         const std::string& projectId) = 0;
+    /// As above, each record going to `sink` as it is read; returns the reply body.
+    virtual std::string listRegistryTokens(const std::string& projectId,
+                                           ListSink<records::RegistryToken>& sink) {
+        return putInto(sink, listRegistryTokens(projectId));
+    }
     virtual records::ApiResult<records::RegistryToken> createRegistryToken(
         const std::string& projectId, const records::RegistryTokenDraft& draft) = 0;
     virtual void revokeRegistryToken(const std::string& projectId, const std::string& tokenId) = 0;

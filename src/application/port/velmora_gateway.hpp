@@ -2,7 +2,6 @@
 
 namespace velmora::velm::application::port {
 
-class ListRecordSink;
 class AccessGateway;
 class ApiCallGateway;
 class AuthGateway;
@@ -32,11 +31,6 @@ class VelmoraGateway {
     virtual DeploymentGateway& deployment() = 0;
     virtual RunGateway& runs() = 0;
     virtual ApiCallGateway& apiCalls() = 0;
-
-    /// Where list operations put their records: into the list they return (null, the default),
-    /// or into `sink` one by one, the list then coming back empty. A command that only prints a
-    /// list sets a sink around that one call, so that a long list is never held whole.
-    virtual void setListRecordSink(ListRecordSink* sink) = 0;
 };
 
 }  // namespace velmora::velm::application::port

@@ -6,8 +6,6 @@ namespace velmora::velm::infrastructure::http {
 
 using namespace records;
 
-// Braced initialisers evaluate in order, so the first faulty member is the one reported.
-
 PermissionDefinition decodePermissionDefinition(const json& value) {
     return PermissionDefinition{
         .code = readText(value, "code"),
@@ -60,7 +58,8 @@ EffectivePermissions decodeEffectivePermissions(const json& value) {
     };
 }
 
-Role decodeRole(const json& value) {
+template <typename Value>
+Role DecodeRole::operator()(const Value& value) const {
     return Role{
         .id = readText(value, "id"),
         .organizationId = readText(value, "organizationId"),
@@ -74,6 +73,8 @@ Role decodeRole(const json& value) {
         .archived = readFlag(value, "archived"),
     };
 }
+template Role DecodeRole::operator()(const json&) const;
+template Role DecodeRole::operator()(const ListElement&) const;
 
 RolePreview decodeRolePreview(const json& value) {
     return RolePreview{
@@ -83,7 +84,8 @@ RolePreview decodeRolePreview(const json& value) {
     };
 }
 
-Grant decodeGrant(const json& value) {
+template <typename Value>
+Grant DecodeGrant::operator()(const Value& value) const {
     return Grant{
         .id = readText(value, "id"),
         .organizationId = readText(value, "organizationId"),
@@ -100,8 +102,11 @@ Grant decodeGrant(const json& value) {
         .revision = readNumber<std::uint64_t>(value, "revision"),
     };
 }
+template Grant DecodeGrant::operator()(const json&) const;
+template Grant DecodeGrant::operator()(const ListElement&) const;
 
-Principal decodePrincipal(const json& value) {
+template <typename Value>
+Principal DecodePrincipal::operator()(const Value& value) const {
     return Principal{
         .principalType = readText(value, "principalType"),
         .principalId = readText(value, "principalId"),
@@ -109,6 +114,8 @@ Principal decodePrincipal(const json& value) {
         .detail = readText(value, "detail"),
     };
 }
+template Principal DecodePrincipal::operator()(const json&) const;
+template Principal DecodePrincipal::operator()(const ListElement&) const;
 
 json encodeRoleDraft(const RoleDraft& draft) {
     return json{

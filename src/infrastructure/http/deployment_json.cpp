@@ -8,9 +8,8 @@ namespace velmora::velm::infrastructure::http {
 
 using namespace records;
 
-// Braced initialisers evaluate in order, so the first faulty member is the one reported.
-
-DeploymentAgent decodeDeploymentAgent(const json& value) {
+template <typename Value>
+DeploymentAgent DecodeDeploymentAgent::operator()(const Value& value) const {
     return DeploymentAgent{
         .id = readText(value, "id"),
         .name = readText(value, "name"),
@@ -20,6 +19,8 @@ DeploymentAgent decodeDeploymentAgent(const json& value) {
         .agentVersion = readText(value, "agentVersion"),
     };
 }
+template DeploymentAgent DecodeDeploymentAgent::operator()(const json&) const;
+template DeploymentAgent DecodeDeploymentAgent::operator()(const ListElement&) const;
 
 EnrollmentToken decodeEnrollmentToken(const json& value) {
     return EnrollmentToken{
@@ -28,7 +29,8 @@ EnrollmentToken decodeEnrollmentToken(const json& value) {
     };
 }
 
-DeploymentTarget decodeDeploymentTarget(const json& value) {
+template <typename Value>
+DeploymentTarget DecodeDeploymentTarget::operator()(const Value& value) const {
     return DeploymentTarget{
         .id = readText(value, "id"),
         .agentId = readOptionalText(value, "agentId"),
@@ -44,6 +46,8 @@ DeploymentTarget decodeDeploymentTarget(const json& value) {
         .updated = readText(value, "updated"),
     };
 }
+template DeploymentTarget DecodeDeploymentTarget::operator()(const json&) const;
+template DeploymentTarget DecodeDeploymentTarget::operator()(const ListElement&) const;
 
 json encodeDeploymentTargetDraft(const DeploymentTargetDraft& draft) {
     json configuration = json::parse(draft.configuration, nullptr, false);

@@ -8,8 +8,7 @@ using namespace records;
 
 namespace {
 
-// The two kinds of group differ only in their entry list; the fields are read in the order they
-// are declared, like the braced initialisers elsewhere.
+// The two kinds of group differ only in their entry list.
 template <typename Group, typename Entry>
 Group decodeGroup(const json& value, const char* entriesKey, std::vector<Entry> Group::*entries,
                   Entry (*decodeEntry)(const json&)) {
@@ -25,8 +24,6 @@ Group decodeGroup(const json& value, const char* entriesKey, std::vector<Entry> 
 }
 
 }  // namespace
-
-// Braced initialisers evaluate in order, so the first faulty member is the one reported.
 
 Variable decodeVariable(const json& value) {
     return Variable{

@@ -39,9 +39,15 @@ class HttpAccessGateway final : public port::AccessGateway {
     }
 
     ApiResult<std::vector<records::Role>> listRoles(const std::string& organizationId) override {
+        return wholeList<records::Role>(
+            [&](auto& sink) { return listRoles(organizationId, sink); });
+    }
+
+    std::string listRoles(const std::string& organizationId,
+                          port::ListSink<records::Role>& sink) override {
         return decodeList(
             calls_.send({GET, "/api/organizations/{}/authorization/roles"}, {organizationId}),
-            decodeRole);
+            decodeRole, sink);
     }
 
     ApiResult<records::Role> getRole(const std::string& organizationId,
@@ -92,13 +98,20 @@ class HttpAccessGateway final : public port::AccessGateway {
     ApiResult<std::vector<records::Grant>> listGrants(const std::string& organizationId,
                                                       const std::string& scopeType,
                                                       const std::string& scopeId) override {
+        return wholeList<records::Grant>(
+            [&](auto& sink) { return listGrants(organizationId, scopeType, scopeId, sink); });
+    }
+
+    std::string listGrants(const std::string& organizationId, const std::string& scopeType,
+                           const std::string& scopeId,
+                           port::ListSink<records::Grant>& sink) override {
         // A half-given scope would filter on nothing meaningful, so the filter goes as a pair.
         const std::string query = !scopeType.empty() && !scopeId.empty()
                                       ? buildQuery({{"scopeType", scopeType}, {"scopeId", scopeId}})
                                       : "";
         return decodeList(calls_.send({GET, "/api/organizations/{}/authorization/grants"},
                                       {organizationId}, {}, query),
-                          decodeGrant);
+                          decodeGrant, sink);
     }
 
     ApiResult<records::Grant> createGrant(const std::string& organizationId,
@@ -138,10 +151,16 @@ class HttpAccessGateway final : public port::AccessGateway {
 
     ApiResult<std::vector<records::Principal>> searchPrincipals(const std::string& organizationId,
                                                                 const std::string& query) override {
+        return wholeList<records::Principal>(
+            [&](auto& sink) { return searchPrincipals(organizationId, query, sink); });
+    }
+
+    std::string searchPrincipals(const std::string& organizationId, const std::string& query,
+                                 port::ListSink<records::Principal>& sink) override {
         return decodeList(
             calls_.send({GET, "/api/organizations/{}/authorization/grants/principals"},
                         {organizationId}, {}, query.empty() ? "" : buildQuery({{"query", query}})),
-            decodePrincipal);
+            decodePrincipal, sink);
     }
 
   private:

@@ -16,7 +16,13 @@ class HttpDeploymentGateway final : public port::DeploymentGateway {
     explicit HttpDeploymentGateway(ServiceCalls& calls) : calls_(calls) {}
 
     ApiResult<std::vector<records::DeploymentAgent>> listDeploymentAgents() override {
-        return decodeList(calls_.send({GET, "/api/deployment-agents"}), decodeDeploymentAgent);
+        return wholeList<records::DeploymentAgent>(
+            [&](auto& sink) { return listDeploymentAgents(sink); });
+    }
+
+    std::string listDeploymentAgents(port::ListSink<records::DeploymentAgent>& sink) override {
+        return decodeList(calls_.send({GET, "/api/deployment-agents"}), decodeDeploymentAgent,
+                          sink);
     }
 
     ApiResult<records::EnrollmentToken> createEnrollmentToken(
@@ -34,7 +40,13 @@ class HttpDeploymentGateway final : public port::DeploymentGateway {
     }
 
     ApiResult<std::vector<records::DeploymentTarget>> listDeploymentTargets() override {
-        return decodeList(calls_.send({GET, "/api/deployment-targets"}), decodeDeploymentTarget);
+        return wholeList<records::DeploymentTarget>(
+            [&](auto& sink) { return listDeploymentTargets(sink); });
+    }
+
+    std::string listDeploymentTargets(port::ListSink<records::DeploymentTarget>& sink) override {
+        return decodeList(calls_.send({GET, "/api/deployment-targets"}), decodeDeploymentTarget,
+                          sink);
     }
 
     ApiResult<records::DeploymentTarget> getDeploymentTarget(const std::string& targetId) override {

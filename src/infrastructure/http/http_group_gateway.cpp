@@ -63,7 +63,11 @@ class Groups {
     Groups(ServiceCalls& calls, const GroupKind<Group, Entry>& kind) : calls_(calls), kind_(kind) {}
 
     ApiResult<std::vector<Group>> list() {
-        return decodeList(calls_.send({GET, kind_.collection}), kind_.decode);
+        return wholeList<Group>([&](auto& sink) { return list(sink); });
+    }
+
+    std::string list(port::ListSink<Group>& sink) {
+        return decodeList(calls_.send({GET, kind_.collection}), kind_.decode, sink);
     }
 
     ApiResult<Group> get(const std::string& groupId) {
@@ -120,6 +124,10 @@ class HttpGroupGateway final : public port::GroupGateway {
         return variables_.list();
     }
 
+    std::string listVariableGroups(port::ListSink<records::VariableGroup>& sink) override {
+        return variables_.list(sink);
+    }
+
     ApiResult<records::VariableGroup> getVariableGroup(const std::string& groupId) override {
         return variables_.get(groupId);
     }
@@ -144,6 +152,10 @@ class HttpGroupGateway final : public port::GroupGateway {
 
     ApiResult<std::vector<records::SecretGroup>> listSecretGroups() override {
         return secrets_.list();
+    }
+
+    std::string listSecretGroups(port::ListSink<records::SecretGroup>& sink) override {
+        return secrets_.list(sink);
     }
 
     ApiResult<records::SecretGroup> getSecretGroup(const std::string& groupId) override {

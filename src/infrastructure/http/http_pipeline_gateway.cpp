@@ -102,10 +102,16 @@ class HttpPipelineGateway final : public port::PipelineGateway {
 
     ApiResult<std::vector<records::PullRequest>> listPullRequests(
         const std::string& repositoryId, const std::string& status) override {
+        return wholeList<records::PullRequest>(
+            [&](auto& sink) { return listPullRequests(repositoryId, status, sink); });
+    }
+
+    std::string listPullRequests(const std::string& repositoryId, const std::string& status,
+                                 port::ListSink<records::PullRequest>& sink) override {
         const std::string query = status.empty() ? "" : buildQuery({{"status", status}});
         return decodeList(
             calls_.send({GET, "/api/repositories/{}/pulls"}, {repositoryId}, {}, query),
-            decodePullRequest);
+            decodePullRequest, sink);
     }
 
     ApiResult<records::PullRequestDetail> getPullRequest(

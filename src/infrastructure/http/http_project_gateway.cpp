@@ -16,7 +16,11 @@ class HttpProjectGateway final : public port::ProjectGateway {
     explicit HttpProjectGateway(ServiceCalls& calls) : calls_(calls) {}
 
     ApiResult<std::vector<records::Project>> listProjects() override {
-        return decodeList(calls_.send({GET, "/api/project"}), decodeProject);
+        return wholeList<records::Project>([&](auto& sink) { return listProjects(sink); });
+    }
+
+    std::string listProjects(port::ListSink<records::Project>& sink) override {
+        return decodeList(calls_.send({GET, "/api/project"}), decodeProject, sink);
     }
 
     ApiResult<records::Project> getProject(const std::string& projectId) override {

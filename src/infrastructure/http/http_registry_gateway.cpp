@@ -51,15 +51,27 @@ class HttpRegistryGateway final : public port::RegistryGateway {
 
     ApiResult<std::vector<records::RegistryRepository>> listRegistryRepositories(
         const std::string& projectId) override {
+        return wholeList<records::RegistryRepository>(
+            [&](auto& sink) { return listRegistryRepositories(projectId, sink); });
+    }
+
+    std::string listRegistryRepositories(
+        const std::string& projectId, port::ListSink<records::RegistryRepository>& sink) override {
         return decodeList(
             calls_.send({GET, "/api/v1/projects/{}/registry/repositories"}, {projectId}),
-            decodeRegistryRepository);
+            decodeRegistryRepository, sink);
     }
 
     ApiResult<std::vector<records::RegistryToken>> listRegistryTokens(
         const std::string& projectId) override {
+        return wholeList<records::RegistryToken>(
+            [&](auto& sink) { return listRegistryTokens(projectId, sink); });
+    }
+
+    std::string listRegistryTokens(const std::string& projectId,
+                                   port::ListSink<records::RegistryToken>& sink) override {
         return decodeList(calls_.send({GET, "/api/v1/projects/{}/registry/tokens"}, {projectId}),
-                          decodeRegistryToken);
+                          decodeRegistryToken, sink);
     }
 
     ApiResult<records::RegistryToken> createRegistryToken(

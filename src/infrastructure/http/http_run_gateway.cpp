@@ -35,14 +35,26 @@ class HttpRunGateway final : public port::RunGateway {
 
     ApiResult<std::vector<records::ExecutionLogEntry>> getExecutionLogs(
         const std::string& executionId) override {
+        return wholeList<records::ExecutionLogEntry>(
+            [&](auto& sink) { return getExecutionLogs(executionId, sink); });
+    }
+
+    std::string getExecutionLogs(const std::string& executionId,
+                                 port::ListSink<records::ExecutionLogEntry>& sink) override {
         return decodeList(calls_.send({GET, "/api/executions/{}/logs"}, {executionId}),
-                          decodeExecutionLogEntry);
+                          decodeExecutionLogEntry, sink);
     }
 
     ApiResult<std::vector<records::TestReport>> getExecutionTestReports(
         const std::string& executionId) override {
+        return wholeList<records::TestReport>(
+            [&](auto& sink) { return getExecutionTestReports(executionId, sink); });
+    }
+
+    std::string getExecutionTestReports(const std::string& executionId,
+                                        port::ListSink<records::TestReport>& sink) override {
         return decodeList(calls_.send({GET, "/api/executions/{}/test-reports"}, {executionId}),
-                          decodeTestReport);
+                          decodeTestReport, sink);
     }
 
     void stopExecution(const std::string& executionId) override {
@@ -54,13 +66,23 @@ class HttpRunGateway final : public port::RunGateway {
     }
 
     ApiResult<std::vector<records::RecentActivity>> getRecentActivity() override {
+        return wholeList<records::RecentActivity>(
+            [&](auto& sink) { return getRecentActivity(sink); });
+    }
+
+    std::string getRecentActivity(port::ListSink<records::RecentActivity>& sink) override {
         return decodeList(calls_.send({GET, "/api/dashboard/recent-activity"}),
-                          decodeRecentActivity);
+                          decodeRecentActivity, sink);
     }
 
     ApiResult<std::vector<records::PipelineStatus>> getPipelinesStatus() override {
+        return wholeList<records::PipelineStatus>(
+            [&](auto& sink) { return getPipelinesStatus(sink); });
+    }
+
+    std::string getPipelinesStatus(port::ListSink<records::PipelineStatus>& sink) override {
         return decodeList(calls_.send({GET, "/api/dashboard/pipelines-status"}),
-                          decodePipelineStatus);
+                          decodePipelineStatus, sink);
     }
 
   private:

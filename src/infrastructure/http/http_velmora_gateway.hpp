@@ -27,7 +27,6 @@ class HttpVelmoraGateway final : public port::VelmoraGateway {
     port::DeploymentGateway& deployment() override { return *deployment_; }
     port::RunGateway& runs() override { return *runs_; }
     port::ApiCallGateway& apiCalls() override { return *apiCalls_; }
-    void setListRecordSink(port::ListRecordSink* sink) override { calls_.setListRecordSink(sink); }
 
   private:
     ServiceCalls calls_;

@@ -12,6 +12,7 @@ using records::ApiResult;
 using enum port::HttpMethod;
 
 // Workspaces, organizations and teams all take a name, and on creation an optional slug.
+// An empty slug is sent as null, which lets the service choose one.
 std::string namedBody(const std::string& name, const std::string& slug) {
     return serializeBody(json{{"name", name}, {"slug", textOrNull(slug)}});
 }
@@ -25,7 +26,11 @@ class HttpWorkspaceGateway final : public port::WorkspaceGateway {
     explicit HttpWorkspaceGateway(ServiceCalls& calls) : calls_(calls) {}
 
     ApiResult<std::vector<records::Workspace>> listWorkspaces() override {
-        return decodeList(calls_.send({GET, "/api/workspaces"}), decodeWorkspace);
+        return wholeList<records::Workspace>([&](auto& sink) { return listWorkspaces(sink); });
+    }
+
+    std::string listWorkspaces(port::ListSink<records::Workspace>& sink) override {
+        return decodeList(calls_.send({GET, "/api/workspaces"}), decodeWorkspace, sink);
     }
 
     ApiResult<records::Workspace> createWorkspace(const std::string& name,
@@ -42,7 +47,12 @@ class HttpWorkspaceGateway final : public port::WorkspaceGateway {
     }
 
     ApiResult<std::vector<records::Organization>> listOrganizations() override {
-        return decodeList(calls_.send({GET, "/api/organizations"}), decodeOrganization);
+        return wholeList<records::Organization>(
+            [&](auto& sink) { return listOrganizations(sink); });
+    }
+
+    std::string listOrganizations(port::ListSink<records::Organization>& sink) override {
+        return decodeList(calls_.send({GET, "/api/organizations"}), decodeOrganization, sink);
     }
 
     ApiResult<records::Organization> getOrganization(const std::string& organizationId) override {
@@ -64,8 +74,14 @@ class HttpWorkspaceGateway final : public port::WorkspaceGateway {
     }
 
     ApiResult<std::vector<records::Team>> listTeams(const std::string& organizationId) override {
+        return wholeList<records::Team>(
+            [&](auto& sink) { return listTeams(organizationId, sink); });
+    }
+
+    std::string listTeams(const std::string& organizationId,
+                          port::ListSink<records::Team>& sink) override {
         return decodeList(calls_.send({GET, "/api/organizations/{}/teams"}, {organizationId}),
-                          decodeTeam);
+                          decodeTeam, sink);
     }
 
     ApiResult<records::Team> getTeam(const std::string& organizationId,
@@ -92,9 +108,15 @@ class HttpWorkspaceGateway final : public port::WorkspaceGateway {
 
     ApiResult<std::vector<records::TeamMember>> listTeamMembers(
         const std::string& organizationId, const std::string& teamId) override {
+        return wholeList<records::TeamMember>(
+            [&](auto& sink) { return listTeamMembers(organizationId, teamId, sink); });
+    }
+
+    std::string listTeamMembers(const std::string& organizationId, const std::string& teamId,
+                                port::ListSink<records::TeamMember>& sink) override {
         return decodeList(
             calls_.send({GET, "/api/organizations/{}/teams/{}/members"}, {organizationId, teamId}),
-            decodeTeamMember);
+            decodeTeamMember, sink);
     }
 
     ApiResult<records::TeamMember> addTeamMember(const std::string& organizationId,

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
 namespace velmora::velm::infrastructure::http {
 
 // Most of a reply's bytes sit inside strings, and most of those stand for themselves, so the
-// scans below look at eight bytes at a time and only step byte by byte near one that matters.
+// scan below looks at eight bytes at a time. In each mask the lowest flagged byte is always one
+// that matters (a false flag can only follow a true one, carried up by the subtraction), so on a
+// little-endian machine its place is the first that matters.
 namespace string_scan {
 
 constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
@@ -36,29 +39,18 @@ inline const char* skipPlainAsciiInString(const char* at, const char* end) {
     using namespace string_scan;
     while (end - at >= 8) {
         const std::uint64_t word = load(at);
-        if (anyBelowOrHigh(word, 0x20) | anyEqual(word, '"') | anyEqual(word, '\\')) {
+        const std::uint64_t mask =
+            anyBelowOrHigh(word, 0x20) | anyEqual(word, '"') | anyEqual(word, '\\');
+        if (mask != 0) {
+            if constexpr (std::endian::native == std::endian::little) {
+                return at + std::countr_zero(mask) / 8;
+            }
             break;
         }
         at += 8;
     }
     while (at != end && static_cast<unsigned char>(*at) >= 0x20 &&
            static_cast<unsigned char>(*at) < 0x80 && *at != '"' && *at != '\\') {
-        ++at;
-    }
-    return at;
-}
-
-/// The first quote or backslash at or after `at`; `end` when there is none.
-inline const char* findQuoteOrBackslash(const char* at, const char* end) {
-    using namespace string_scan;
-    while (end - at >= 8) {
-        const std::uint64_t word = load(at);
-        if (anyEqual(word, '"') | anyEqual(word, '\\')) {
-            break;
-        }
-        at += 8;
-    }
-    while (at != end && *at != '"' && *at != '\\') {
         ++at;
     }
     return at;

@@ -6,9 +6,8 @@ namespace velmora::velm::infrastructure::http {
 
 using namespace records;
 
-// Braced initialisers evaluate in order, so the first faulty member is the one reported.
-
-Pipeline decodePipeline(const json& value) {
+template <typename Value>
+Pipeline DecodePipeline::operator()(const Value& value) const {
     return Pipeline{
         .id = readText(value, "id"),
         .name = readText(value, "name"),
@@ -20,6 +19,8 @@ Pipeline decodePipeline(const json& value) {
         .continueOnError = readFlag(value, "continueOnError"),
     };
 }
+template Pipeline DecodePipeline::operator()(const json&) const;
+template Pipeline DecodePipeline::operator()(const ListElement&) const;
 
 Diagnostic decodeDiagnostic(const json& value) {
     return Diagnostic{
@@ -52,7 +53,8 @@ PipelineEditorState decodePipelineEditorState(const json& value) {
     };
 }
 
-PullRequest decodePullRequest(const json& value) {
+template <typename Value>
+PullRequest DecodePullRequest::operator()(const Value& value) const {
     return PullRequest{
         .id = readText(value, "id"),
         .number = readNumber<std::int64_t>(value, "number"),
@@ -64,6 +66,8 @@ PullRequest decodePullRequest(const json& value) {
         .created = readText(value, "created"),
     };
 }
+template PullRequest DecodePullRequest::operator()(const json&) const;
+template PullRequest DecodePullRequest::operator()(const ListElement&) const;
 
 PullRequestDetail decodePullRequestDetail(const json& value) {
     PullRequestDetail detail;

@@ -6,9 +6,8 @@ namespace velmora::velm::infrastructure::http {
 
 using namespace records;
 
-// Braced initialisers evaluate in order, so the first faulty member is the one reported.
-
-Project decodeProject(const json& value) {
+template <typename Value>
+Project DecodeProject::operator()(const Value& value) const {
     return Project{
         .id = readText(value, "id"),
         .name = readText(value, "name"),
@@ -19,6 +18,8 @@ Project decodeProject(const json& value) {
         .gitRepositoryInitialized = readFlag(value, "gitRepositoryInitialized"),
     };
 }
+template Project DecodeProject::operator()(const json&) const;
+template Project DecodeProject::operator()(const ListElement&) const;
 
 namespace {
 

@@ -6,8 +6,6 @@ namespace velmora::velm::infrastructure::http {
 
 using namespace records;
 
-// Braced initialisers evaluate in order, so the first faulty member is the one reported.
-
 Registry decodeRegistry(const json& value) {
     return Registry{
         .id = readText(value, "id"),
@@ -64,7 +62,8 @@ RegistryRepository decodeRegistryRepository(const json& value) {
     };
 }
 
-RegistryToken decodeRegistryToken(const json& value) {
+template <typename Value>
+RegistryToken DecodeRegistryToken::operator()(const Value& value) const {
     return RegistryToken{
         .id = readText(value, "id"),
         .name = readText(value, "name"),
@@ -77,6 +76,8 @@ RegistryToken decodeRegistryToken(const json& value) {
         .secret = readOptionalText(value, "secret"),
     };
 }
+template RegistryToken DecodeRegistryToken::operator()(const json&) const;
+template RegistryToken DecodeRegistryToken::operator()(const ListElement&) const;
 
 json encodeRegistryUpdate(const RegistryUpdate& update) {
     json body = json::object();

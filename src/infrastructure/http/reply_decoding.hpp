@@ -1,80 +1,81 @@
 #pragma once
 
-#include <functional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "application/port/http_transport.hpp"
-#include "infrastructure/http/service_calls.hpp"
+#include "application/port/list_sink.hpp"
+#include "infrastructure/http/list_reply_reading.hpp"
 #include "records/api_result.hpp"
 
 namespace velmora::velm::infrastructure::http {
 
-/// Replies nested deeper than this are refused: copying or printing such values recurses once
-/// per level and could exhaust the stack.
-inline constexpr std::size_t kMaxReplyNesting = 512;
-
-/// The message of a failed reply: the body's "message", "error" or "detail" string, else the
-/// first of its "errors" if that is a string, else "Velmora API returned HTTP <status>".
-std::string failedReplyMessage(int httpStatus, const std::string& body);
-
 /// The success body as one JSON document; the empty body is null.
 nlohmann::json parseJsonBody(const application::port::HttpTransportResponse& response);
-
-/// Raises unless `value` is an array (list replies have no envelope).
-void requireArrayReply(const nlohmann::json& value);
-
-/// Reads a list reply in one pass without building the whole document: each element of the
-/// top-level array is built alone, handed to `onElement` and dropped. Fails as parsing the
-/// whole body first would: too deep a nesting, then invalid JSON, then a reply that is not an
-/// array, then the first exception `onElement` raised (no element is handed over after it).
-void forEachListElement(const std::string& body,
-                        const std::function<void(const nlohmann::json&)>& onElement);
-
-/// Checks a list reply that is only to be printed as forEachListElement would, failing as it
-/// does, but without building any element: one quick pass over the bytes when all is well.
-void checkListReply(const std::string& body);
 
 /// How many elements a list reply holds, judged from its first bytes: a hint for reserving,
 /// since room reserved and never filled costs address space but no memory, while growing a
 /// long list by doubling holds it one and a half times over for a moment.
 std::size_t estimatedListLength(const std::string& body);
 
+/// One list element decoded: from its members as read, where the decoder reads those and the
+/// element is a plain object, else from the element's tree.
+template <typename Decode>
+auto decodeElement(const ListElement& element, const Decode& decode) {
+    if constexpr (std::is_invocable_v<const Decode&, const ListElement&>) {
+        if (element.isPlainObject()) {
+            return decode(element);
+        }
+    }
+    return decode(element.tree());
+}
+
+template <typename Decode>
+using DecodedRecord =
+    decltype(std::declval<const Decode&>()(std::declval<const nlohmann::json&>()));
+
 /// A list reply: every element decoded in order, with the body as received.
 template <typename Decode>
-auto decodeList(application::port::HttpTransportResponse response, Decode decode) {
-    std::vector<decltype(decode(std::declval<const nlohmann::json&>()))> records;
+auto decodeList(application::port::HttpTransportResponse response, const Decode& decode) {
+    std::vector<DecodedRecord<Decode>> records;
     records.reserve(estimatedListLength(response.body));
-    forEachListElement(response.body,
-                       [&](const nlohmann::json& element) { records.push_back(decode(element)); });
+    readListReply(response.body, [&](const ListElement& element) {
+        records.push_back(decodeElement(element, decode));
+    });
     return records::ApiResult<decltype(records)>{std::move(records), std::move(response.body)};
 }
 
-/// As above for a reply of the gateway's own, whose records may be wanted one by one by the sink
-/// set when it was sent: then each goes there as it is decoded and the list comes back empty
-/// (with no decoding at all when the sink wants no records: the body is only checked).
+/// A list reply whose records go to `sink` as they are decoded (none are, when it wants none:
+/// the body is then only checked). Returns the body as received.
 template <typename Decode>
-auto decodeList(ServiceReply reply, Decode decode) {
-    port::ListRecordSink* const sink = reply.listRecordSink;
-    if (sink == nullptr) {
-        return decodeList(static_cast<application::port::HttpTransportResponse&&>(reply), decode);
-    }
-    if (sink->wantsRecords()) {
-        forEachListElement(reply.body,
-                           [&](const nlohmann::json& element) { sink->take(decode(element)); });
+std::string decodeList(application::port::HttpTransportResponse response, const Decode& decode,
+                       application::port::ListSink<DecodedRecord<Decode>>& sink) {
+    if (sink.wantsRecords()) {
+        sink.expect(estimatedListLength(response.body));
+        readListReply(response.body, [&](const ListElement& element) {
+            sink.take(decodeElement(element, decode));
+        });
     } else {
-        checkListReply(reply.body);
+        checkListReply(response.body);
     }
-    using Records = std::vector<decltype(decode(std::declval<const nlohmann::json&>()))>;
-    return records::ApiResult<Records>{Records{}, std::move(reply.body)};
+    return std::move(response.body);
+}
+
+/// The records of a list operation gathered whole from its sink form `listInto`.
+template <typename Record, typename ListInto>
+records::ApiResult<std::vector<Record>> wholeList(ListInto&& listInto) {
+    application::port::GatheringSink<Record> gathered;
+    std::string body = std::forward<ListInto>(listInto)(gathered);
+    return {std::move(gathered.records), std::move(body)};
 }
 
 /// One record decoded from the top-level reply value, with the body as received.
 template <typename Decode>
-auto decodeRecord(application::port::HttpTransportResponse response, Decode decode) {
+auto decodeRecord(application::port::HttpTransportResponse response, const Decode& decode) {
     const nlohmann::json value = parseJsonBody(response);
     return records::ApiResult<decltype(decode(value))>{decode(value), std::move(response.body)};
 }

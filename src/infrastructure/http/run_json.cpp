@@ -8,8 +8,6 @@ namespace velmora::velm::infrastructure::http {
 
 using namespace records;
 
-// Braced initialisers evaluate in order, so the first faulty member is the one reported.
-
 namespace {
 
 // The run number is informative only: anything but an integer that fits leaves it absent.
@@ -51,7 +49,8 @@ Execution decodeExecution(const json& value) {
     };
 }
 
-ExecutionLogEntry decodeExecutionLogEntry(const json& value) {
+template <typename Value>
+ExecutionLogEntry DecodeExecutionLogEntry::operator()(const Value& value) const {
     return ExecutionLogEntry{
         .actionName = readText(value, "actionName"),
         .actionType = readText(value, "actionType"),
@@ -59,8 +58,11 @@ ExecutionLogEntry decodeExecutionLogEntry(const json& value) {
         .timestamp = readText(value, "timestamp"),
     };
 }
+template ExecutionLogEntry DecodeExecutionLogEntry::operator()(const json&) const;
+template ExecutionLogEntry DecodeExecutionLogEntry::operator()(const ListElement&) const;
 
-TestReport decodeTestReport(const json& value) {
+template <typename Value>
+TestReport DecodeTestReport::operator()(const Value& value) const {
     return TestReport{
         .id = readText(value, "id"),
         .executionId = readText(value, "executionId"),
@@ -77,6 +79,8 @@ TestReport decodeTestReport(const json& value) {
         .created = readText(value, "created"),
     };
 }
+template TestReport DecodeTestReport::operator()(const json&) const;
+template TestReport DecodeTestReport::operator()(const ListElement&) const;
 
 DashboardStats decodeDashboardStats(const json& value) {
     return DashboardStats{
@@ -87,7 +91,8 @@ DashboardStats decodeDashboardStats(const json& value) {
     };
 }
 
-RecentActivity decodeRecentActivity(const json& value) {
+template <typename Value>
+RecentActivity DecodeRecentActivity::operator()(const Value& value) const {
     return RecentActivity{
         .executionId = readText(value, "executionId"),
         .pipelineName = readText(value, "pipelineName"),
@@ -97,8 +102,11 @@ RecentActivity decodeRecentActivity(const json& value) {
         .message = readText(value, "message"),
     };
 }
+template RecentActivity DecodeRecentActivity::operator()(const json&) const;
+template RecentActivity DecodeRecentActivity::operator()(const ListElement&) const;
 
-PipelineStatus decodePipelineStatus(const json& value) {
+template <typename Value>
+PipelineStatus DecodePipelineStatus::operator()(const Value& value) const {
     return PipelineStatus{
         .pipelineId = readText(value, "pipelineId"),
         .pipelineName = readText(value, "pipelineName"),
@@ -108,5 +116,7 @@ PipelineStatus decodePipelineStatus(const json& value) {
         .lastExecutionId = readText(value, "lastExecutionId"),
     };
 }
+template PipelineStatus DecodePipelineStatus::operator()(const json&) const;
+template PipelineStatus DecodePipelineStatus::operator()(const ListElement&) const;
 
 }  // namespace velmora::velm::infrastructure::http

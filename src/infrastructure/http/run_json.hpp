@@ -2,16 +2,38 @@
 
 #include <nlohmann/json.hpp>
 
+#include "infrastructure/http/list_reply_reading.hpp"
 #include "records/dashboard.hpp"
 #include "records/run.hpp"
 
 namespace velmora::velm::infrastructure::http {
 
 records::Execution decodeExecution(const nlohmann::json& value);
-records::ExecutionLogEntry decodeExecutionLogEntry(const nlohmann::json& value);
-records::TestReport decodeTestReport(const nlohmann::json& value);
+// A decoder that is an object reads a reply value, or a list reply's element as read (see
+// decodeElement).
+struct DecodeExecutionLogEntry {
+    template <typename Value>
+    records::ExecutionLogEntry operator()(const Value& value) const;
+};
+inline constexpr DecodeExecutionLogEntry decodeExecutionLogEntry;
+
+struct DecodeTestReport {
+    template <typename Value>
+    records::TestReport operator()(const Value& value) const;
+};
+inline constexpr DecodeTestReport decodeTestReport;
+
 records::DashboardStats decodeDashboardStats(const nlohmann::json& value);
-records::RecentActivity decodeRecentActivity(const nlohmann::json& value);
-records::PipelineStatus decodePipelineStatus(const nlohmann::json& value);
+struct DecodeRecentActivity {
+    template <typename Value>
+    records::RecentActivity operator()(const Value& value) const;
+};
+inline constexpr DecodeRecentActivity decodeRecentActivity;
+
+struct DecodePipelineStatus {
+    template <typename Value>
+    records::PipelineStatus operator()(const Value& value) const;
+};
+inline constexpr DecodePipelineStatus decodePipelineStatus;
 
 }  // namespace velmora::velm::infrastructure::http

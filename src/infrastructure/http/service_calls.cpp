@@ -4,8 +4,9 @@
 #include <utility>
 
 #include "application/port/api_error.hpp"
-#include "infrastructure/http/reply_decoding.hpp"
 #include "infrastructure/http/request_encoding.hpp"
+
+#include <nlohmann/json.hpp>
 
 namespace velmora::velm::infrastructure::http {
 
@@ -56,7 +57,32 @@ bool answeredByNobody(const port::HttpTransportResponse& response) {
     }
 }
 
+const std::string* stringMember(const nlohmann::json& object, const char* key) {
+    const auto member = object.find(key);
+    if (member == object.end() || !member->is_string()) {
+        return nullptr;
+    }
+    return &member->get_ref<const std::string&>();
+}
+
 }  // namespace
+
+std::string failedReplyMessage(int httpStatus, const std::string& body) {
+    const nlohmann::json value = nlohmann::json::parse(body, nullptr, false);
+    if (value.is_object()) {
+        for (const char* key : {"message", "error", "detail"}) {
+            if (const std::string* text = stringMember(value, key)) {
+                return *text;
+            }
+        }
+        const auto errors = value.find("errors");
+        if (errors != value.end() && errors->is_array() && !errors->empty() &&
+            errors->front().is_string()) {
+            return errors->front().get<std::string>();
+        }
+    }
+    return "Velmora API returned HTTP " + std::to_string(httpStatus);
+}
 
 ServiceCalls::ServiceCalls(std::unique_ptr<port::HttpTransport> transport)
     : transport_(std::move(transport)) {
@@ -65,12 +91,12 @@ ServiceCalls::ServiceCalls(std::unique_ptr<port::HttpTransport> transport)
     }
 }
 
-ServiceReply ServiceCalls::send(const Route& route, Identifiers identifiers, std::string_view body,
-                                std::string_view query) {
+port::HttpTransportResponse ServiceCalls::send(const Route& route, Identifiers identifiers,
+                                               std::string_view body, std::string_view query) {
     requireIdentifiers(identifiers);
     std::string path = fillSlots(route.path, identifiers);
     path.append(query);
-    return ServiceReply{execute(route.method, path, body), listRecordSink_};
+    return execute(route.method, path, body);
 }
 
 port::HttpTransportResponse ServiceCalls::execute(port::HttpMethod method, const std::string& path,

@@ -9,7 +9,6 @@
 
 #include "application/port/api_error.hpp"
 #include "application/port/http_transport.hpp"
-#include "application/port/list_record_sink.hpp"
 
 namespace velmora::velm::infrastructure::http {
 
@@ -23,11 +22,9 @@ struct Route {
 
 using Identifiers = std::initializer_list<std::string_view>;
 
-/// An answer from ServiceCalls::send, with where a list reply's records go: the sink set when
-/// it was sent (see decodeList).
-struct ServiceReply : port::HttpTransportResponse {
-    port::ListRecordSink* listRecordSink = nullptr;
-};
+/// The message of a failed reply: the body's "message", "error" or "detail" string, else the
+/// first of its "errors" if that is a string, else "Velmora API returned HTTP <status>".
+std::string failedReplyMessage(int httpStatus, const std::string& body);
 
 /// The one way the gateway's operations reach the service.
 class ServiceCalls {
@@ -39,11 +36,8 @@ class ServiceCalls {
     /// identifier raises "Velmora resource identifier cannot be empty" before anything is sent,
     /// and a count that does not match the slots is a programming error. `query` ("?k=v...",
     /// see buildQuery) follows the path as it is. Raises ApiError as `execute` does.
-    ServiceReply send(const Route& route, Identifiers identifiers = {}, std::string_view body = {},
-                      std::string_view query = {});
-
-    /// Where the records of replies sent from now on go; see VelmoraGateway::setListRecordSink.
-    void setListRecordSink(port::ListRecordSink* sink) { listRecordSink_ = sink; }
+    port::HttpTransportResponse send(const Route& route, Identifiers identifiers = {},
+                                     std::string_view body = {}, std::string_view query = {});
 
     /// Sends one request with "Accept" (and "Content-Type" when there is a body) set to JSON
     /// unless `headers` sets them, and raises ApiError for any status outside 200-299.
@@ -61,7 +55,6 @@ class ServiceCalls {
 
   private:
     std::unique_ptr<port::HttpTransport> transport_;
-    port::ListRecordSink* listRecordSink_ = nullptr;
 };
 
 }  // namespace velmora::velm::infrastructure::http

@@ -6,9 +6,8 @@ namespace velmora::velm::infrastructure::http {
 
 using namespace records;
 
-// Braced initialisers evaluate in order, so the first faulty member is the one reported.
-
-Workspace decodeWorkspace(const json& value) {
+template <typename Value>
+Workspace DecodeWorkspace::operator()(const Value& value) const {
     Workspace workspace;
     workspace.id = readText(value, "id");
     workspace.name = readText(value, "name");
@@ -17,8 +16,11 @@ Workspace decodeWorkspace(const json& value) {
     workspace.role = readText(value, "role");
     return workspace;
 }
+template Workspace DecodeWorkspace::operator()(const json&) const;
+template Workspace DecodeWorkspace::operator()(const ListElement&) const;
 
-Organization decodeOrganization(const json& value) {
+template <typename Value>
+Organization DecodeOrganization::operator()(const Value& value) const {
     Organization organization;
     organization.id = readText(value, "id");
     organization.name = readText(value, "name");
@@ -29,8 +31,11 @@ Organization decodeOrganization(const json& value) {
     organization.updated = readText(value, "updated");
     return organization;
 }
+template Organization DecodeOrganization::operator()(const json&) const;
+template Organization DecodeOrganization::operator()(const ListElement&) const;
 
-Team decodeTeam(const json& value) {
+template <typename Value>
+Team DecodeTeam::operator()(const Value& value) const {
     Team team;
     team.id = readText(value, "id");
     team.organizationId = readText(value, "organizationId");
@@ -41,8 +46,11 @@ Team decodeTeam(const json& value) {
     team.updated = readText(value, "updated");
     return team;
 }
+template Team DecodeTeam::operator()(const json&) const;
+template Team DecodeTeam::operator()(const ListElement&) const;
 
-TeamMember decodeTeamMember(const json& value) {
+template <typename Value>
+TeamMember DecodeTeamMember::operator()(const Value& value) const {
     return TeamMember{
         .userId = readText(value, "userId"),
         .name = readText(value, "name"),
@@ -51,5 +59,7 @@ TeamMember decodeTeamMember(const json& value) {
         .joinedAt = readText(value, "joinedAt"),
     };
 }
+template TeamMember DecodeTeamMember::operator()(const json&) const;
+template TeamMember DecodeTeamMember::operator()(const ListElement&) const;
 
 }  // namespace velmora::velm::infrastructure::http

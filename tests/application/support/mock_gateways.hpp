@@ -6,7 +6,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "application/port/list_record_sink.hpp"
 #include "application/port/velmora_gateway.hpp"
 
 namespace velmora::velm::application::testing {
@@ -34,11 +33,6 @@ class MockGateways final : public port::VelmoraGateway, public ::testing::Strict
     }
     port::RunGateway& runs() override { return family<port::RunGateway>("run"); }
     port::ApiCallGateway& apiCalls() override { return family<port::ApiCallGateway>("API call"); }
-
-    void setListRecordSink(port::ListRecordSink* sink) override { listRecordSink = sink; }
-    /// Where the command last asked list records to go; a mocked list operation reads it to see
-    /// whether it was called for records, for printing them one by one, or for its body alone.
-    port::ListRecordSink* listRecordSink = nullptr;
 
   private:
     template <typename Port>

@@ -1,6 +1,6 @@
 // List replies read one element at a time: the elements are the ones the whole document holds,
-// and every failure is the one parsing the whole body first would report. A list only checked
-// for printing fails in just the same way.
+// read from their members as from their trees, and every failure is the one parsing the whole
+// body first would report. A list only checked for printing fails in just the same way.
 
 #include <stdexcept>
 #include <string>
@@ -9,8 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "application/port/list_record_sink.hpp"
+#include "application/port/list_sink.hpp"
 #include "gateway_fixture.hpp"
+#include "infrastructure/http/project_json.hpp"
 #include "infrastructure/http/reply_decoding.hpp"
 
 namespace velmora::velm::infrastructure::http::testing {
@@ -29,7 +30,7 @@ std::string kindsOf(const json& value) {
 
 std::vector<json> elementsOf(const std::string& body) {
     std::vector<json> elements;
-    forEachListElement(body, [&](const json& element) { elements.push_back(element); });
+    readListReply(body, [&](const ListElement& element) { elements.push_back(element.tree()); });
     return elements;
 }
 
@@ -48,7 +49,7 @@ std::string failureOf(
     const std::string& body,
     const std::function<void(const json&)>& onElement = [](const json&) {}) {
     try {
-        forEachListElement(body, onElement);
+        readListReply(body, [&](const ListElement& element) { onElement(element.tree()); });
     } catch (const std::exception& error) {
         return error.what();
     }
@@ -306,55 +307,76 @@ TEST_F(GatewayTest, ListRepliesKeepTheirBodyAndDecodeEachElement) {
     EXPECT_EQ(projects.rawJson, body);
 }
 
-/// Keeps the projects handed to it, or wants none.
-class ProjectSink final : public application::port::RecordSink<records::Project> {
-  public:
-    explicit ProjectSink(bool wanted) : wanted_(wanted) {}
-    bool wantsRecords() const override { return wanted_; }
-    std::vector<records::Project> taken;
+using ProjectSink = application::port::GatheringSink<records::Project>;
 
-  private:
-    void receive(records::Project&& project) override { taken.push_back(std::move(project)); }
-    bool wanted_;
-};
-
-TEST_F(GatewayTest, AListWhoseRecordsGoToASinkComesBackEmpty) {
+TEST_F(GatewayTest, AListReadIntoASinkHandsEachRecordOver) {
     const std::string body = projectList(2000);
-    ProjectSink sink(true);
-    gateway.setListRecordSink(&sink);
+    ProjectSink sink;
     script->reply(200, body);
-    const auto printed = gateway.projects().listProjects();
-    EXPECT_TRUE(printed.value.empty());
-    EXPECT_EQ(printed.rawJson, body);
-    ASSERT_EQ(sink.taken.size(), 2000u);
-    EXPECT_EQ(sink.taken[1234].name, "service \"1234\"");
+    EXPECT_EQ(gateway.projects().listProjects(sink), body);
+    ASSERT_EQ(sink.records.size(), 2000u);
+    EXPECT_EQ(sink.records[1234].name, "service \"1234\"");
 
     // An element that is no project fails the call as decoding it whole would.
     script->reply(200, R"([{"id":"p-1","name":"a"},{"gitRepositoryEnabled":"yes"}])");
-    EXPECT_THROW(gateway.projects().listProjects(), std::exception);
-
-    const std::size_t takenBefore = sink.taken.size();
-    gateway.setListRecordSink(nullptr);
-    script->reply(200, projectList(3));
-    EXPECT_EQ(gateway.projects().listProjects().value.size(), 3u);
-    EXPECT_EQ(sink.taken.size(), takenBefore);
+    EXPECT_THROW(gateway.projects().listProjects(sink), std::exception);
 }
 
 TEST_F(GatewayTest, AListWantedForPrintingIsCheckedButNotDecoded) {
     // Elements that are no projects: decoding would refuse them, printing takes them as they are.
     const std::string body = R"([{"name":1},2])";
     ProjectSink sink(false);
-    gateway.setListRecordSink(&sink);
     script->reply(200, body);
-    const auto printed = gateway.projects().listProjects();
-    EXPECT_TRUE(printed.value.empty());
-    EXPECT_EQ(printed.rawJson, body);
-    EXPECT_TRUE(sink.taken.empty());
+    EXPECT_EQ(gateway.projects().listProjects(sink), body);
+    EXPECT_TRUE(sink.records.empty());
 
     const std::string notAList = R"({"items":[]})";
     script->reply(200, notAList);
-    EXPECT_THROW(gateway.projects().listProjects(), std::runtime_error);
-    gateway.setListRecordSink(nullptr);
+    EXPECT_THROW(gateway.projects().listProjects(sink), std::runtime_error);
+}
+
+// An element read from its members as read decodes as its tree does: the same record, or the
+// same failure.
+TEST(ListReplyReading, MembersAsReadDecodeAsTheElementsTree) {
+    const std::string elements[] = {
+        R"({"id":"p-1","name":"plain","gitRepositoryEnabled":true,"repositoryId":null})",
+        R"({"id":42,"name":{"b":1,"a":[true,null]},"gitRepositoryStatus":-1.5e3})",
+        R"({"id":"first","id":"last","name":"a\"b\u00e9\n","gitRepositoryInitialized":false})",
+        R"({"na\u006de":"escaped key","id":"x"})",
+        R"({"gitRepositoryEnabled":"yes"})",
+        R"({"gitRepositoryEnabled":null})",
+        R"({"gitRepositoryEnabled":1})",
+        R"({})",
+        R"(["not an object"])",
+        R"("text")",
+    };
+    const auto decoded = [](const auto& decode) {
+        try {
+            const records::Project project = decode();
+            return json{project.id,
+                        project.name,
+                        project.repositoryId.value_or("-"),
+                        project.gitRepositoryStatus.value_or("-"),
+                        project.gitRepositoryEnabled,
+                        project.gitRepositoryInitialized}
+                .dump();
+        } catch (const std::exception& error) {
+            return std::string(error.what());
+        }
+    };
+    for (const std::string& element : elements) {
+        SCOPED_TRACE(element);
+        std::vector<std::string> asRead;
+        bool plain = false;
+        readListReply("[" + element + "]", [&](const ListElement& read) {
+            plain = read.isPlainObject();
+            asRead.push_back(decoded([&] { return decodeElement(read, decodeProject); }));
+        });
+        ASSERT_EQ(asRead.size(), 1u);
+        EXPECT_EQ(asRead.front(), decoded([&] { return decodeProject(json::parse(element)); }));
+        // Only an object without escaped keys is read from its members.
+        EXPECT_EQ(plain, element.front() == '{' && element.find("\\u006d") == std::string::npos);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The quick syntax check agrees with the JSON library on every text it decides, and leaves to
-// the library only the rare forms it is built to defer.
+// The list reply reader agrees with the JSON library on whether a text is JSON, whatever the text:
+// it fails exactly where the library does, with the library's words.
 
 #include <string>
 #include <vector>
@@ -7,14 +7,14 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "infrastructure/http/json_syntax.hpp"
+#include "infrastructure/http/list_reply_reading.hpp"
 
 namespace velmora::velm::infrastructure::http::testing {
 namespace {
 
 using nlohmann::json;
 
-enum class Verdict { Valid, Invalid, Deferred };
+enum class Verdict { Valid, Invalid };
 
 struct Case {
     const char* name;
@@ -69,35 +69,47 @@ const Case kCases[] = {
     {"NUL outside strings", std::string("[1,\0 2]", 7), Verdict::Invalid},
     {"overflowing float", "[1e400]", Verdict::Invalid},
 
-    {"byte order mark", "\xEF\xBB\xBF[1]", Verdict::Deferred},
-    {"nineteen-digit integer", "[1000000000000000000]", Verdict::Deferred},
-    {"float that underflows", "[1e-400]", Verdict::Deferred},
+    // Forms the library reads in ways of its own.
+    {"NUL byte after the value, then anything", std::string("[1] \0x]", 7), Verdict::Valid},
+    {"byte order mark", "\xEF\xBB\xBF[1]", Verdict::Valid},
+    {"nineteen-digit integer", "[1000000000000000000]", Verdict::Valid},
+    {"float that underflows", "[1e-400]", Verdict::Valid},
 };
 
-TEST(JsonSyntax, AgreesWithTheLibraryOnEveryTextItDecides) {
+// What checking `text` as a list reply raises, and what it must raise as the library reads it.
+std::string checkFailureOf(const std::string& text) {
+    try {
+        checkListReply(text);
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return "no error raised";
+}
+
+std::string libraryFailureOf(const std::string& text) {
+    try {
+        if (!json::parse(text).is_array()) {
+            return "Velmora API returned an object where an array was expected";
+        }
+    } catch (const json::exception& error) {  // an overflowing number is out_of_range
+        return std::string("Velmora returned invalid JSON: ") + error.what();
+    }
+    return "no error raised";
+}
+
+TEST(ListReplySyntax, AgreesWithTheLibraryOnEveryText) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        const bool libraryAccepts = json::accept(c.text);
-        const JsonSyntax syntax = checkJsonSyntax(c.text, 512);
-        switch (c.verdict) {
-            case Verdict::Valid:
-                EXPECT_TRUE(libraryAccepts);
-                EXPECT_TRUE(syntax.plainlyValid);
-                break;
-            case Verdict::Invalid:
-                EXPECT_FALSE(libraryAccepts);
-                EXPECT_FALSE(syntax.plainlyValid);
-                break;
-            case Verdict::Deferred:
-                EXPECT_TRUE(libraryAccepts);
-                EXPECT_FALSE(syntax.plainlyValid);
-                break;
+        EXPECT_EQ(json::accept(c.text), c.verdict == Verdict::Valid);
+        if (c.text.empty()) {
+            continue;  // the empty body is null, no list (see list_reply_reading_test)
         }
+        EXPECT_EQ(checkFailureOf(c.text), libraryFailureOf(c.text));
     }
 }
 
 // Strings are scanned several bytes at a time: a byte that matters is found wherever it falls.
-TEST(JsonSyntax, FindsEveryByteThatMattersWhereverItFallsInAString) {
+TEST(ListReplySyntax, FindsEveryByteThatMattersWhereverItFallsInAString) {
     const std::string inserts[] = {"\"",       "\\\"", "\\n",  "\x01",    "\x1f",   "\x7f",
                                    "\xC3\xA9", "\xC3", "\x80", "\\uD800", "\\u00e9"};
     for (const std::string& insert : inserts) {
@@ -105,57 +117,21 @@ TEST(JsonSyntax, FindsEveryByteThatMattersWhereverItFallsInAString) {
             const std::string text =
                 "[\"" + std::string(before, 'a') + insert + std::string(21 - before, 'b') + "\"]";
             SCOPED_TRACE(text);
-            EXPECT_EQ(checkJsonSyntax(text, 512).plainlyValid, json::accept(text));
+            EXPECT_EQ(checkFailureOf(text), libraryFailureOf(text));
         }
     }
 }
 
-TEST(JsonSyntax, TellsAnArrayFromOtherValues) {
-    EXPECT_TRUE(checkJsonSyntax(" [1]", 512).isArray);
-    EXPECT_FALSE(checkJsonSyntax(R"({"a":[1]})", 512).isArray);
-    EXPECT_FALSE(checkJsonSyntax("1", 512).isArray);
-}
-
-TEST(JsonSyntax, NestingBeyondTheLimitIsLeftToTheLibrary) {
+TEST(ListReplySyntax, NestingBeyondTheLimitFails) {
     const auto nested = [](std::size_t levels, std::string_view inner) {
         return std::string(levels, '[') + std::string(inner) + std::string(levels, ']');
     };
-    EXPECT_TRUE(checkJsonSyntax(nested(4, ""), 4).plainlyValid);
-    EXPECT_TRUE(checkJsonSyntax(nested(4, "1"), 4).plainlyValid);
-    EXPECT_FALSE(checkJsonSyntax(nested(5, ""), 4).plainlyValid);
-    EXPECT_FALSE(checkJsonSyntax("[{\"a\":[[{}]]}]", 4).plainlyValid);
-    EXPECT_TRUE(checkJsonSyntax("[{\"a\":[[1]]}]", 4).plainlyValid);
-}
-
-// Progress is told at commas of the top-level array only, each at least the given distance past
-// the one before, and only up to where the text stays valid.
-TEST(JsonSyntax, TellsProgressAtTopLevelCommasOnly) {
-    const std::string element = R"({"a":[1,2],"b":"x,y"})";
-    std::string text = "[";
-    for (int i = 0; i < 40; ++i) {
-        text += element + ",";
-    }
-    text += "0]";
-    for (const bool turnsInvalid : {false, true}) {
-        SCOPED_TRACE(turnsInvalid);
-        const std::string checked = turnsInvalid ? text.substr(0, text.size() / 2) + "}" : text;
-        std::vector<std::size_t> commas;
-        const JsonSyntax syntax = checkJsonSyntax(
-            checked, 512, [&](std::size_t comma) { commas.push_back(comma); }, 100);
-        EXPECT_EQ(syntax.plainlyValid, !turnsInvalid);
-        ASSERT_FALSE(commas.empty());
-        std::size_t previous = 0;
-        for (const std::size_t comma : commas) {
-            EXPECT_GE(comma - previous, 100u);
-            ASSERT_EQ(checked[comma], ',');
-            // Whole elements lie before it.
-            EXPECT_TRUE(json::accept(checked.substr(0, comma) + "]")) << comma;
-            EXPECT_LT(comma, turnsInvalid ? text.size() / 2 : text.size());
-            previous = comma;
-        }
-        // Every element is 22 bytes with its comma: the reports are five elements apart.
-        EXPECT_EQ(commas.front(), 5 * (element.size() + 1));
-    }
+    const std::string tooDeep = "Velmora returned invalid JSON: nesting deeper than 512 levels";
+    EXPECT_EQ(checkFailureOf(nested(kMaxReplyNesting, "1")), "no error raised");
+    EXPECT_EQ(checkFailureOf(nested(kMaxReplyNesting + 1, "")), tooDeep);
+    EXPECT_EQ(checkFailureOf("[{\"a\":" + nested(kMaxReplyNesting - 1, "") + "}]"), tooDeep);
+    EXPECT_EQ(checkFailureOf("[{\"a\":" + nested(kMaxReplyNesting - 2, "") + "}]"),
+              "no error raised");
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 
 namespace velmora::velm::cli {
 
-// The command table the application defines; the front end parses, documents and completes
-// from it.
+// Lookups in the command table the application defines (application/command_catalogue.hpp),
+// which the front end parses, documents and completes from.
 using application::commandCatalogue;
 using application::CommandId;
 using application::CommandSpec;

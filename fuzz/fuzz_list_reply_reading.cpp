@@ -1,22 +1,26 @@
 // A list reply read one element at a time agrees with the whole-document parse: the same
-// elements when the body is a JSON array, the same failure otherwise. A list only checked, not
-// read, fails exactly when it does, with the same words; the quick syntax check never passes a
-// text the library refuses.
+// elements when the body is a JSON array, the same failure otherwise; an element decoded from
+// its members as read gives the record, or the failure, its tree gives, for records of every
+// kind of field. A list only checked, not
+// read, fails exactly when it does, with the same words.
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "infrastructure/http/json_syntax.hpp"
+#include "infrastructure/http/access_json.hpp"
+#include "infrastructure/http/deployment_json.hpp"
+#include "infrastructure/http/pipeline_json.hpp"
+#include "infrastructure/http/project_json.hpp"
 #include "infrastructure/http/reply_decoding.hpp"
+#include "infrastructure/http/run_json.hpp"
+#include "infrastructure/http/workspace_json.hpp"
 
 using nlohmann::json;
-using velmora::velm::infrastructure::http::checkJsonSyntax;
-using velmora::velm::infrastructure::http::checkListReply;
-using velmora::velm::infrastructure::http::forEachListElement;
-using velmora::velm::infrastructure::http::kMaxReplyNesting;
+using namespace velmora::velm::infrastructure::http;
 
 namespace {
 
@@ -48,6 +52,26 @@ bool sameTree(const json& a, const json& b) {
     return a == b || (a.is_number_float() && a.dump() == b.dump());
 }
 
+// Decoding an element from its members as read gives the record, or the failure, that decoding
+// its tree gives.
+template <typename Decode>
+void decodesAlike(const ListElement& element, const json& tree, const Decode& decode) {
+    using Record = decltype(decode(tree));
+    std::optional<Record> asRead;
+    std::string asReadFailure;
+    try {
+        asRead = decodeElement(element, decode);
+    } catch (const std::exception& error) {
+        asReadFailure = error.what();
+    }
+    try {
+        const Record fromTree = decode(tree);
+        if (!asRead || !(*asRead == fromTree)) __builtin_trap();
+    } catch (const std::exception& error) {
+        if (asRead || asReadFailure != error.what()) __builtin_trap();
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -55,7 +79,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<json> elements;
     std::string failure;
     try {
-        forEachListElement(body, [&](const json& element) { elements.push_back(element); });
+        readListReply(body, [&](const ListElement& element) {
+            const json tree = element.tree();
+            decodesAlike(element, tree, decodeProject);
+            decodesAlike(element, tree, decodeWorkspace);
+            decodesAlike(element, tree, decodeTeam);
+            decodesAlike(element, tree, decodeRole);
+            decodesAlike(element, tree, decodeGrant);
+            decodesAlike(element, tree, decodeDeploymentTarget);
+            decodesAlike(element, tree, decodeTestReport);
+            decodesAlike(element, tree, decodePullRequest);
+            elements.push_back(tree);
+        });
     } catch (const std::runtime_error& error) {
         failure = error.what();
     }
@@ -71,7 +106,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // An empty body reads as null, which is no list.
     const json whole = body.empty() ? json() : json::parse(body, nullptr, false);
     const bool invalid = whole.is_discarded();
-    if (invalid && checkJsonSyntax(body, kMaxReplyNesting).plainlyValid) __builtin_trap();
     if (failure.rfind("Velmora returned invalid JSON: nesting", 0) == 0) {
         // Only a body that is deep somewhere may fail this way; a valid one must really be deep.
         if (!invalid && !nestedBeyondLimit(whole)) __builtin_trap();
