@@ -154,7 +154,9 @@ int runParsedCommand(const application::ParsedCommand& command) {
         .waitConsole = waitConsole,
         .wallClock = {},
     });
-    return app.run(command, std::cin, std::cout, std::cerr);
+    // The command's error stream goes through the wait console, so that the network trace,
+    // written from the HTTP library's threads, lands above the live line and not inside it.
+    return app.run(command, std::cin, std::cout, waitConsole->errorStream());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -10,6 +11,10 @@ namespace {
 
 /// A writer stuck on a full pipe must not keep Ctrl-C from ending the program.
 constexpr auto kLongestWaitForWriter = std::chrono::seconds(1);
+
+/// The console whose writeAbove runs on this thread: what that thread writes to the console's
+/// error stream meanwhile goes straight through, as the thread holds the lock already.
+thread_local const TerminalWaitConsole* tWritingAbove = nullptr;
 
 /// At most `columns` - 1 characters, so that the terminal never wraps the line (a wrapped line
 /// could not be erased from its last row). Counts UTF-8 sequences, not bytes.
@@ -44,6 +49,9 @@ TerminalWaitConsole::TerminalWaitConsole(std::ostream& out, std::ostream& err,
     if (calls_.exit == nullptr) {
         calls_.exit = exitNow;
     }
+    // The same flags and tie as `err` (unit buffering, flushing the output first), so that
+    // writes come out as they would on `err` itself.
+    errorStream_.copyfmt(err_);
 }
 
 TerminalWaitConsole::~TerminalWaitConsole() {
@@ -84,6 +92,7 @@ void TerminalWaitConsole::clearLine() {
         stopTicking_ = true;
         text_ = nullptr;
         erase(lock);
+        writeHeld(lock, false);
     }
     wake_.notify_all();
     if (ticker_.joinable()) {
@@ -94,7 +103,14 @@ void TerminalWaitConsole::clearLine() {
 void TerminalWaitConsole::writeAbove(const std::function<void()>& write) {
     Lock lock(mutex_);
     erase(lock);
-    write();
+    {
+        const TerminalWaitConsole* const outer = std::exchange(tWritingAbove, this);
+        struct Restore {
+            const TerminalWaitConsole* outer;
+            ~Restore() { tWritingAbove = outer; }
+        } restore{outer};
+        write();
+    }
     // What was written reaches the screen before the line comes back below it.
     out_.flush();
     err_.flush();
@@ -117,6 +133,76 @@ void TerminalWaitConsole::restoreInterrupt() {
         watching_ = false;
         calls_.stopInterruptWatch();
     }
+}
+
+bool TerminalWaitConsole::fromErrorStream(std::string_view text) {
+    if (tWritingAbove == this) {
+        err_.write(text.data(), static_cast<std::streamsize>(text.size()));
+        return !err_.bad();
+    }
+    const Lock lock(mutex_);
+    // Held apart for each thread, so that lines written at once from two threads stay whole.
+    const auto held = held_.try_emplace(std::this_thread::get_id()).first;
+    std::string& pending = held->second;
+    pending.append(text);
+    std::size_t through = 0;
+    if (drawn_ == 0) {
+        through = pending.size();
+        err_.write(pending.data(), static_cast<std::streamsize>(through));
+    } else if (const std::size_t end = pending.rfind('\n'); end != std::string::npos) {
+        // Whole lines only: the start of one drawn now would have the line drawn after it.
+        through = end + 1;
+        erase(lock);
+        err_.write(pending.data(), static_cast<std::streamsize>(through));
+        err_.flush();
+        draw(lock);
+    }
+    pending.erase(0, through);
+    if (pending.empty()) {
+        held_.erase(held);
+    }
+    return !err_.bad();
+}
+
+bool TerminalWaitConsole::flushErrorStream() {
+    if (tWritingAbove != this) {
+        const Lock lock(mutex_);
+        err_.flush();
+    } else {
+        err_.flush();
+    }
+    return !err_.bad();
+}
+
+void TerminalWaitConsole::writeHeld(const Lock&, bool endLines) {
+    for (auto& [thread, text] : held_) {
+        if (endLines && !text.ends_with('\n')) {
+            text += '\n';
+        }
+        err_.write(text.data(), static_cast<std::streamsize>(text.size()));
+    }
+    if (!held_.empty()) {
+        err_.flush();
+        held_.clear();
+    }
+}
+
+std::streamsize TerminalWaitConsole::ErrorBuffer::xsputn(const char* text, std::streamsize count) {
+    return console_.fromErrorStream(std::string_view(text, static_cast<std::size_t>(count))) ? count
+                                                                                             : 0;
+}
+
+TerminalWaitConsole::ErrorBuffer::int_type TerminalWaitConsole::ErrorBuffer::overflow(
+    int_type character) {
+    if (traits_type::eq_int_type(character, traits_type::eof())) {
+        return traits_type::not_eof(character);
+    }
+    const char byte = traits_type::to_char_type(character);
+    return console_.fromErrorStream(std::string_view(&byte, 1)) ? character : traits_type::eof();
+}
+
+int TerminalWaitConsole::ErrorBuffer::sync() {
+    return console_.flushErrorStream() ? 0 : -1;
 }
 
 void TerminalWaitConsole::draw(const Lock&) {
@@ -174,6 +260,8 @@ void TerminalWaitConsole::interrupted() {
     const bool quiet = lock.owns_lock();
     if (quiet) {
         erase(lock);
+        // A line cut short still ends before the notice.
+        writeHeld(lock, true);
         out_.flush();
     }
     err_ << notice_ << '\n';

@@ -3,10 +3,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <ostream>
+#include <streambuf>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "application/port/wait_console.hpp"
@@ -37,6 +40,12 @@ class TerminalWaitConsole final : public application::port::WaitConsole {
     TerminalWaitConsole(const TerminalWaitConsole&) = delete;
     TerminalWaitConsole& operator=(const TerminalWaitConsole&) = delete;
 
+    /// The error stream to give the command in place of `err`, safe to write from any thread
+    /// (the network trace comes from the HTTP library's own). While the line is on the screen,
+    /// each whole line written to it goes above the line as writeAbove would put it, and a
+    /// line's start waits for its end; at any other time the text passes to `err` as it comes.
+    std::ostream& errorStream() { return errorStream_; }
+
     bool canShowLine() override;
     void showLine(LineText text) override;
     void clearLine() override;
@@ -47,6 +56,24 @@ class TerminalWaitConsole final : public application::port::WaitConsole {
   private:
     using Lock = std::unique_lock<std::mutex>;
 
+    /// Hands everything written to errorStream() to the console, unbuffered.
+    class ErrorBuffer final : public std::streambuf {
+      public:
+        explicit ErrorBuffer(TerminalWaitConsole& console) : console_(console) {}
+
+      protected:
+        std::streamsize xsputn(const char* text, std::streamsize count) override;
+        int_type overflow(int_type character) override;
+        int sync() override;
+
+      private:
+        TerminalWaitConsole& console_;
+    };
+
+    bool fromErrorStream(std::string_view text);
+    bool flushErrorStream();
+    /// Writes what is held, each thread's text in turn; with `endLines` each ends its line.
+    void writeHeld(const Lock&, bool endLines);
     void draw(const Lock&);
     void erase(const Lock&);
     void tick();
@@ -67,6 +94,11 @@ class TerminalWaitConsole final : public application::port::WaitConsole {
     bool stopTicking_ = false;
     std::string notice_;
     bool watching_ = false;
+    /// What each thread wrote to errorStream() while the line was shown and is not a whole
+    /// line yet.
+    std::map<std::thread::id, std::string> held_;
+    ErrorBuffer errorBuffer_{*this};
+    std::ostream errorStream_{&errorBuffer_};
 };
 
 }  // namespace velmora::velm::cli

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -49,6 +51,29 @@ ErrorConsoleCalls fakeCalls(std::chrono::milliseconds redrawInterval = std::chro
 
 application::port::WaitConsole::LineText fixed(std::string text) {
     return [text](std::chrono::steady_clock::time_point) { return text; };
+}
+
+/// The rows a terminal shows after `bytes`: text, "\r", "\n" and "erase to the end of the line";
+/// the last element is the row the cursor is on.
+std::vector<std::string> screenRows(const std::string& bytes) {
+    std::vector<std::string> rows(1);
+    std::size_t column = 0;
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        std::string& row = rows.back();
+        if (bytes.compare(at, 3, "\x1b[K") == 0) {
+            row.resize(std::min(row.size(), column));
+            at += 2;
+        } else if (bytes[at] == '\r') {
+            column = 0;
+        } else if (bytes[at] == '\n') {
+            rows.emplace_back();
+            column = 0;
+        } else {
+            row.resize(std::max(row.size(), column + 1), ' ');
+            row[column++] = bytes[at];
+        }
+    }
+    return rows;
 }
 
 class TerminalWaitConsoleTest : public ::testing::Test {
@@ -142,6 +167,90 @@ TEST_F(TerminalWaitConsoleTest, KeepsDrawingUntilCleared) {
     EXPECT_EQ(asked, afterClear);
 }
 
+TEST_F(TerminalWaitConsoleTest, ErrorStreamLinesFromAnotherThreadGoAboveTheLine) {
+    TerminalWaitConsole console(screen, screen, fakeCalls());
+    console.showLine(fixed("build RUNNING"));
+    std::ostream& err = console.errorStream();
+    // Written in pieces, as the trace writer puts a line together.
+    std::thread([&] {
+        err << "velm debug: "
+            << "> GET /runs/r-1";
+    }).join();
+    EXPECT_EQ(screen.str(), "\rbuild RUNNING\x1b[K") << "a line's start waits for its end";
+    std::thread([&] { err << '\n' << "velm debug: < HTTP/1.1 200 OK\n" << std::flush; }).join();
+    std::thread([&] { err << "velm debug: cut short"; }).join();
+    console.clearLine();
+    EXPECT_EQ(screen.str(),
+              "\rbuild RUNNING\x1b[K\r\x1b[K"
+              "velm debug: > GET /runs/r-1\n"
+              "\rbuild RUNNING\x1b[K\r\x1b[K"
+              "velm debug: < HTTP/1.1 200 OK\n"
+              "\rbuild RUNNING\x1b[K\r\x1b[K"
+              "velm debug: cut short");
+}
+
+TEST_F(TerminalWaitConsoleTest, ErrorStreamPassesTextAsItComesWithoutALine) {
+    struct Case {
+        const char* name;
+        LineRedraw redraw;
+        bool waiting;
+    };
+    for (const Case& c : {Case{"no wait", LineRedraw::Escapes, false},
+                          Case{"not a terminal", LineRedraw::None, true}}) {
+        screen.str("");
+        TerminalWaitConsole console(screen, screen, fakeCalls());
+        fake.redraw = c.redraw;
+        if (c.waiting) {
+            console.showLine(fixed("build RUNNING"));
+        }
+        std::ostream& err = console.errorStream();
+        err << "velm debug: " << 42;
+        EXPECT_EQ(screen.str(), "velm debug: 42") << c.name;
+        err << " \xc3\xa9\n" << std::flush;
+        console.writeAbove([&] { err << "log line\n"; });
+        err.put('!');
+        EXPECT_EQ(screen.str(), "velm debug: 42 \xc3\xa9\nlog line\n!") << c.name;
+    }
+}
+
+TEST_F(TerminalWaitConsoleTest, LinesFromManyThreadsNeverMixWithTheLine) {
+    TerminalWaitConsole console(screen, screen, fakeCalls(std::chrono::milliseconds(1)));
+    std::atomic<int> draws = 0;
+    console.showLine(
+        [&](std::chrono::steady_clock::time_point) { return "live " + std::to_string(++draws); });
+    constexpr int kThreads = 3;
+    constexpr int kLines = 200;
+    std::vector<std::string> expected;
+    std::vector<std::thread> tracers;
+    for (int thread = 0; thread < kThreads; ++thread) {
+        for (int line = 0; line < kLines; ++line) {
+            expected.push_back("velm debug: thread " + std::to_string(thread) + " line " +
+                               std::to_string(line));
+        }
+        tracers.emplace_back([&console, thread] {
+            for (int line = 0; line < kLines; ++line) {
+                console.errorStream() << "velm debug: thread " << thread << " line " << line << '\n'
+                                      << std::flush;
+            }
+        });
+    }
+    for (int line = 0; line < kLines; ++line) {
+        expected.push_back("log " + std::to_string(line));
+        console.writeAbove([&] { console.errorStream() << "log " << line << '\n'; });
+    }
+    for (std::thread& tracer : tracers) {
+        tracer.join();
+    }
+    console.clearLine();
+    std::vector<std::string> rows = screenRows(screen.str());
+    EXPECT_EQ(rows.back(), "") << "the line is gone";
+    rows.pop_back();
+    std::sort(rows.begin(), rows.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(rows, expected);
+    EXPECT_GT(draws.load(), kThreads * kLines) << "drawn again after each line";
+}
+
 TEST_F(TerminalWaitConsoleTest, CtrlCErasesTheLineSaysSoAndExitsWith130) {
     TerminalWaitConsole console(screen, screen, fakeCalls());
     console.interruptWith("velm: stopped following run r-1");
@@ -155,6 +264,18 @@ TEST_F(TerminalWaitConsoleTest, CtrlCErasesTheLineSaysSoAndExitsWith130) {
     EXPECT_EQ(fake.watchesStopped, 1);
     console.restoreInterrupt();
     EXPECT_EQ(fake.watchesStopped, 1);
+}
+
+TEST_F(TerminalWaitConsoleTest, CtrlCEndsAHeldLineBeforeTheNotice) {
+    TerminalWaitConsole console(screen, screen, fakeCalls());
+    console.interruptWith("velm: stopped following run r-1");
+    console.showLine(fixed("build RUNNING"));
+    std::thread([&] { console.errorStream() << "velm debug: connect"; }).join();
+    fake.interruptHandler();
+    EXPECT_EQ(
+        screen.str(),
+        "\rbuild RUNNING\x1b[K\r\x1b[Kvelm debug: connect\nvelm: stopped following run r-1\n");
+    EXPECT_EQ(fake.exits, std::vector<int>{130});
 }
 
 }  // namespace

@@ -302,6 +302,24 @@ class TerminalTest(RunWaitCase):
         gaps = [later - earlier for earlier, later in zip(draws, draws[1:])]
         self.assertLess(max(gaps), 1.5, gaps)
 
+    def test_the_network_trace_scrolls_above_the_live_line_whole(self):
+        timeline = [{"at": 0, "status": "RUNNING"}, log_line(2, "compiling", "build"),
+                    {"at": 4, "status": "SUCCESS"}]
+        self.seed_run("ex-trace", _timeline=timeline)
+        status, chunks = self.run_on_terminal(["run", "logs", "ex-trace", "--follow"],
+                                              env={"VELM_DEBUG": "1"})
+        self.assertEqual(status, 0)
+        screen = screen_of(b"".join(data for _, data in chunks).replace(b"\r\n", b"\n"))
+        self.assertEqual(screen[-1], "")
+        trace = [line for line in screen if line.startswith("velm debug: ")]
+        self.assertTrue(any(line.startswith("velm debug: > GET /api/executions/ex-trace")
+                            for line in trace), trace)
+        for line in screen:
+            self.assertNotIn("deploy #4", line, "the live line mixed into the text")
+            self.assertLessEqual(line.count("velm debug: "), 1, line)
+        logs = [line.split("] ", 1)[1] for line in screen if line and line not in trace]
+        self.assertEqual(logs, [e["message"] for e in self.stored_run("ex-trace")["_logs"]])
+
     def test_no_escape_byte_under_a_pipe(self):
         timeline = [{"at": 0, "status": "RUNNING"}, log_line(1, "compiling", "build"),
                     {"at": 3, "status": "SUCCESS"}]
