@@ -105,11 +105,6 @@ void renderEffectivePermissions(const OutputWriter& writer, const EffectivePermi
     renderList(writer, effective.permissions, json, kEffective);
 }
 
-void renderPrincipals(const OutputWriter& writer, const std::vector<Principal>& principals,
-                      std::string_view json) {
-    renderList(writer, principals, json, kPrincipals);
-}
-
 ListPrinter<Principal> principalsPrinter(const OutputWriter& writer) {
     return ListPrinter<Principal>(writer, kPrincipals);
 }

@@ -54,11 +54,6 @@ const ColumnTable<DeploymentTarget> kTargets = targetTable(false);
 
 }  // namespace
 
-void renderDeploymentAgents(const OutputWriter& writer, const std::vector<DeploymentAgent>& agents,
-                            std::string_view json) {
-    renderList(writer, agents, json, kAgents);
-}
-
 ListPrinter<DeploymentAgent> deploymentAgentsPrinter(const OutputWriter& writer) {
     return ListPrinter<DeploymentAgent>(writer, kAgents);
 }
@@ -73,11 +68,6 @@ void renderDeploymentTarget(const OutputWriter& writer, const DeploymentTarget& 
                             std::string_view json) {
     renderDetail(writer, target, json, kTarget,
                  [&] { writer.writeLine("\nConfiguration: " + target.configuration); });
-}
-
-void renderDeploymentTargets(const OutputWriter& writer,
-                             const std::vector<DeploymentTarget>& targets, std::string_view json) {
-    renderList(writer, targets, json, kTargets);
 }
 
 ListPrinter<DeploymentTarget> deploymentTargetsPrinter(const OutputWriter& writer) {

@@ -50,16 +50,6 @@ void renderGroupWithEntries(const OutputWriter& writer, const Group& group,
 
 }  // namespace
 
-void renderGroups(const OutputWriter& writer, const std::vector<VariableGroup>& groups,
-                  std::string_view json) {
-    renderList(writer, groups, json, groupTable<VariableGroup>());
-}
-
-void renderGroups(const OutputWriter& writer, const std::vector<SecretGroup>& groups,
-                  std::string_view json) {
-    renderList(writer, groups, json, groupTable<SecretGroup>());
-}
-
 template <typename Group>
 ListPrinter<Group> groupsPrinter(const OutputWriter& writer) {
     return ListPrinter<Group>(writer, groupTable<Group>());

@@ -64,11 +64,6 @@ void renderProject(const OutputWriter& writer, const Project& project, std::stri
     renderDetail(writer, project, json, kProject);
 }
 
-void renderProjects(const OutputWriter& writer, const std::vector<Project>& projects,
-                    std::string_view json) {
-    renderList(writer, projects, json, kProjects);
-}
-
 ListPrinter<Project> projectsPrinter(const OutputWriter& writer) {
     return ListPrinter<Project>(writer, kProjects);
 }

@@ -136,11 +136,6 @@ void renderRegistryCleanup(const OutputWriter& writer, const RegistryCleanupResu
     renderList(writer, result.images, json, kCleanupImages);
 }
 
-void renderRegistryTokens(const OutputWriter& writer, const std::vector<RegistryToken>& tokens,
-                          std::string_view json) {
-    renderList(writer, tokens, json, kTokens);
-}
-
 ListPrinter<RegistryToken> registryTokensPrinter(const OutputWriter& writer) {
     return ListPrinter<RegistryToken>(writer, kTokens);
 }

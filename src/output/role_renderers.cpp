@@ -42,11 +42,6 @@ void renderRole(const OutputWriter& writer, const Role& role, std::string_view j
     });
 }
 
-void renderRoles(const OutputWriter& writer, const std::vector<Role>& roles,
-                 std::string_view json) {
-    renderList(writer, roles, json, kRoles);
-}
-
 ListPrinter<Role> rolesPrinter(const OutputWriter& writer) {
     return ListPrinter<Role>(writer, kRoles);
 }

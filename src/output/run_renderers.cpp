@@ -72,11 +72,6 @@ void renderLogEntries(const OutputWriter& writer, const std::vector<ExecutionLog
     }
 }
 
-void renderTestReports(const OutputWriter& writer, const std::vector<TestReport>& reports,
-                       std::string_view json) {
-    renderList(writer, reports, json, kReports);
-}
-
 ListPrinter<TestReport> testReportsPrinter(const OutputWriter& writer) {
     return ListPrinter<TestReport>(writer, kReports);
 }
