@@ -78,7 +78,7 @@ void renderAuthorizationCatalog(const OutputWriter& writer, const AuthorizationC
     writer.writeLine("Catalog version: " + std::to_string(catalog.version));
     writer.writeLine("Resource types: " + joinWithCommas(catalog.resourceTypes));
     writer.writeLine("");
-    renderList(writer, catalog.permissions, json, kPermissions);
+    printHeldList(writer, catalog.permissions, json, kPermissions);
 }
 
 void renderCapabilities(const OutputWriter& writer, const Capabilities& capabilities,
@@ -90,7 +90,7 @@ void renderCapabilities(const OutputWriter& writer, const Capabilities& capabili
         return;
     }
     writer.writeLine(typeAndId(capabilities.resourceType, capabilities.resourceId));
-    renderList(writer, capabilities.decisions, json, kCapabilityDecisions);
+    printHeldList(writer, capabilities.decisions, json, kCapabilityDecisions);
 }
 
 void renderAuthorizationDecision(const OutputWriter& writer, const AuthorizationDecision& decision,
@@ -102,7 +102,7 @@ void renderEffectivePermissions(const OutputWriter& writer, const EffectivePermi
                                 std::string_view json) {
     writer.writeLine(typeAndId(effective.principalType, effective.principalId) + " on " +
                      typeAndId(effective.resourceType, effective.resourceId));
-    renderList(writer, effective.permissions, json, kEffective);
+    printHeldList(writer, effective.permissions, json, kEffective);
 }
 
 ListPrinter<Principal> principalsPrinter(const OutputWriter& writer) {

@@ -127,15 +127,19 @@ class ListPrinter {
     CellStore cells_;
 };
 
-/// Every list held whole: printed as ListPrinter prints one that comes record by record.
+/// A list already held whole: the JSON text as received, each record's key on its own line under
+/// --quiet, else its table.
 template <typename Record>
-void renderList(const OutputWriter& writer, const std::vector<Record>& records,
-                std::string_view json, const ColumnTable<Record>& table) {
-    ListPrinter<Record> printer(writer, table);
-    for (const Record& record : records) {
-        printer.add(record);
+void printHeldList(const OutputWriter& writer, const std::vector<Record>& records,
+                   std::string_view json, const ColumnTable<Record>& table) {
+    if (writer.isJson()) {
+        writer.writeJson(json);
+    } else if (writer.isQuiet()) {
+        writeQuietLines(writer, records,
+                        [&table](const Record& record) { return table.key(record); });
+    } else {
+        printTableOf(writer, records, table);
     }
-    printer.print(json);
 }
 
 /// Every single record: the JSON text as received, its key under --quiet, else its one-row

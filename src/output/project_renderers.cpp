@@ -70,7 +70,7 @@ ListPrinter<Project> projectsPrinter(const OutputWriter& writer) {
 
 void renderRepositoryTree(const OutputWriter& writer, const RepositoryTree& tree,
                           std::string_view json) {
-    renderList(writer, tree.entries, json, kRepositoryEntries);
+    printHeldList(writer, tree.entries, json, kRepositoryEntries);
 }
 
 void renderAction(const OutputWriter& writer, const Action& action, std::string_view json) {
@@ -88,7 +88,7 @@ void renderAction(const OutputWriter& writer, const Action& action, std::string_
 
 void renderActions(const OutputWriter& writer, const std::vector<Action>& actions,
                    std::string_view json) {
-    renderList(writer, actions, json, kActions);
+    printHeldList(writer, actions, json, kActions);
 }
 
 }  // namespace velmora::velm::output

@@ -118,7 +118,7 @@ void renderRegistryRepositories(const OutputWriter& writer,
             lines.push_back({&repository, &artifact});
         }
     }
-    renderList(writer, lines, json, kArtifacts);
+    printHeldList(writer, lines, json, kArtifacts);
 }
 
 void renderRegistryCleanup(const OutputWriter& writer, const RegistryCleanupResult& result,
@@ -133,7 +133,7 @@ void renderRegistryCleanup(const OutputWriter& writer, const RegistryCleanupResu
     if (result.images.empty() && !writer.isJson()) {
         return;
     }
-    renderList(writer, result.images, json, kCleanupImages);
+    printHeldList(writer, result.images, json, kCleanupImages);
 }
 
 ListPrinter<RegistryToken> registryTokensPrinter(const OutputWriter& writer) {

@@ -57,7 +57,7 @@ void renderExecution(const OutputWriter& writer, const Execution& run, std::stri
 
 void renderExecutions(const OutputWriter& writer, const std::vector<Execution>& runs,
                       std::string_view json) {
-    renderList(writer, runs, json, kExecutions);
+    printHeldList(writer, runs, json, kExecutions);
 }
 
 void renderLogEntries(const OutputWriter& writer, const std::vector<ExecutionLogEntry>& entries,

@@ -34,7 +34,7 @@ class ListPrinting : public ::testing::TestWithParam<PrintCase> {};
 TEST_P(ListPrinting, RecordsAddedOneByOnePrintAsTheWholeList) {
     const PrintCase& c = GetParam();
     std::ostringstream whole;
-    renderList(OutputWriter({c.format, c.quiet}, whole), kList, R"([{"id":""}])", kItems);
+    printHeldList(OutputWriter({c.format, c.quiet}, whole), kList, R"([{"id":""}])", kItems);
     EXPECT_EQ(whole.str(), c.expected);
 
     std::ostringstream oneByOne;
