@@ -105,8 +105,8 @@ void renderEffectivePermissions(const OutputWriter& writer, const EffectivePermi
     printHeldList(writer, effective.permissions, json, kEffective);
 }
 
-ListPrinter<Principal> principalsPrinter(const OutputWriter& writer) {
-    return ListPrinter<Principal>(writer, kPrincipals);
+StreamedListPrinter<Principal> principalsPrinter(const OutputWriter& writer) {
+    return StreamedListPrinter<Principal>(writer, kPrincipals);
 }
 
 }  // namespace velmora::velm::output

@@ -26,6 +26,6 @@ void renderEffectivePermissions(const OutputWriter& writer,
                                 const records::EffectivePermissions& effective,
                                 std::string_view json);
 
-ListPrinter<records::Principal> principalsPrinter(const OutputWriter& writer);
+StreamedListPrinter<records::Principal> principalsPrinter(const OutputWriter& writer);
 
 }  // namespace velmora::velm::output

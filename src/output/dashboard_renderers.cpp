@@ -48,12 +48,12 @@ void renderDashboardStats(const OutputWriter& writer, const DashboardStats& stat
     renderDetail(writer, stats, json, kStats);
 }
 
-ListPrinter<RecentActivity> recentActivityPrinter(const OutputWriter& writer) {
-    return ListPrinter<RecentActivity>(writer, kActivity);
+StreamedListPrinter<RecentActivity> recentActivityPrinter(const OutputWriter& writer) {
+    return StreamedListPrinter<RecentActivity>(writer, kActivity);
 }
 
-ListPrinter<PipelineStatus> pipelineStatusesPrinter(const OutputWriter& writer) {
-    return ListPrinter<PipelineStatus>(writer, kStatuses);
+StreamedListPrinter<PipelineStatus> pipelineStatusesPrinter(const OutputWriter& writer) {
+    return StreamedListPrinter<PipelineStatus>(writer, kStatuses);
 }
 
 }  // namespace velmora::velm::output

@@ -13,9 +13,9 @@ void renderDashboardStats(const OutputWriter& writer, const records::DashboardSt
                           std::string_view json);
 
 /// Recent runs across the workspace. Quiet: one run identifier per line.
-ListPrinter<records::RecentActivity> recentActivityPrinter(const OutputWriter& writer);
+StreamedListPrinter<records::RecentActivity> recentActivityPrinter(const OutputWriter& writer);
 
 /// The last state of every pipeline. Quiet: one pipeline identifier per line.
-ListPrinter<records::PipelineStatus> pipelineStatusesPrinter(const OutputWriter& writer);
+StreamedListPrinter<records::PipelineStatus> pipelineStatusesPrinter(const OutputWriter& writer);
 
 }  // namespace velmora::velm::output

@@ -54,8 +54,8 @@ const ColumnTable<DeploymentTarget> kTargets = targetTable(false);
 
 }  // namespace
 
-ListPrinter<DeploymentAgent> deploymentAgentsPrinter(const OutputWriter& writer) {
-    return ListPrinter<DeploymentAgent>(writer, kAgents);
+StreamedListPrinter<DeploymentAgent> deploymentAgentsPrinter(const OutputWriter& writer) {
+    return StreamedListPrinter<DeploymentAgent>(writer, kAgents);
 }
 
 void renderEnrollmentToken(const OutputWriter& writer, const EnrollmentToken& token,
@@ -70,8 +70,8 @@ void renderDeploymentTarget(const OutputWriter& writer, const DeploymentTarget& 
                  [&] { writer.writeLine("\nConfiguration: " + target.configuration); });
 }
 
-ListPrinter<DeploymentTarget> deploymentTargetsPrinter(const OutputWriter& writer) {
-    return ListPrinter<DeploymentTarget>(writer, kTargets);
+StreamedListPrinter<DeploymentTarget> deploymentTargetsPrinter(const OutputWriter& writer) {
+    return StreamedListPrinter<DeploymentTarget>(writer, kTargets);
 }
 
 }  // namespace velmora::velm::output

@@ -9,7 +9,7 @@
 namespace velmora::velm::output {
 
 /// Deployment agents, one row each; `json` is printed unchanged in JSON mode.
-ListPrinter<records::DeploymentAgent> deploymentAgentsPrinter(const OutputWriter& writer);
+StreamedListPrinter<records::DeploymentAgent> deploymentAgentsPrinter(const OutputWriter& writer);
 
 /// A freshly issued enrollment token; quiet mode prints only the token so scripts can capture it.
 void renderEnrollmentToken(const OutputWriter& writer, const records::EnrollmentToken& token,
@@ -19,6 +19,6 @@ void renderEnrollmentToken(const OutputWriter& writer, const records::Enrollment
 void renderDeploymentTarget(const OutputWriter& writer, const records::DeploymentTarget& target,
                             std::string_view json);
 
-ListPrinter<records::DeploymentTarget> deploymentTargetsPrinter(const OutputWriter& writer);
+StreamedListPrinter<records::DeploymentTarget> deploymentTargetsPrinter(const OutputWriter& writer);
 
 }  // namespace velmora::velm::output

@@ -30,8 +30,8 @@ void renderGrant(const OutputWriter& writer, const Grant& grant, std::string_vie
     renderDetail(writer, grant, json, kGrant);
 }
 
-ListPrinter<Grant> grantsPrinter(const OutputWriter& writer) {
-    return ListPrinter<Grant>(writer, kGrants);
+StreamedListPrinter<Grant> grantsPrinter(const OutputWriter& writer) {
+    return StreamedListPrinter<Grant>(writer, kGrants);
 }
 
 }  // namespace velmora::velm::output

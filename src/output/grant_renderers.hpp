@@ -12,6 +12,6 @@ namespace velmora::velm::output {
 
 void renderGrant(const OutputWriter& writer, const records::Grant& grant, std::string_view json);
 
-ListPrinter<records::Grant> grantsPrinter(const OutputWriter& writer);
+StreamedListPrinter<records::Grant> grantsPrinter(const OutputWriter& writer);
 
 }  // namespace velmora::velm::output

@@ -10,7 +10,7 @@ namespace velmora::velm::output {
 
 /// Variable groups or secret groups, one row each.
 template <typename Group>
-ListPrinter<Group> groupsPrinter(const OutputWriter& writer);
+StreamedListPrinter<Group> groupsPrinter(const OutputWriter& writer);
 
 /// The group, then its variables with their values.
 void renderVariableGroup(const OutputWriter& writer, const records::VariableGroup& group,

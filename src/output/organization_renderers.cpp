@@ -22,8 +22,8 @@ void renderOrganization(const OutputWriter& writer, const Organization& organiza
     renderDetail(writer, organization, json, kOrganizations);
 }
 
-ListPrinter<Organization> organizationsPrinter(const OutputWriter& writer) {
-    return ListPrinter<Organization>(writer, kOrganizations);
+StreamedListPrinter<Organization> organizationsPrinter(const OutputWriter& writer) {
+    return StreamedListPrinter<Organization>(writer, kOrganizations);
 }
 
 }  // namespace velmora::velm::output

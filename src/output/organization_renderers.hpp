@@ -11,6 +11,6 @@ namespace velmora::velm::output {
 void renderOrganization(const OutputWriter& writer, const records::Organization& organization,
                         std::string_view json);
 
-ListPrinter<records::Organization> organizationsPrinter(const OutputWriter& writer);
+StreamedListPrinter<records::Organization> organizationsPrinter(const OutputWriter& writer);
 
 }  // namespace velmora::velm::output

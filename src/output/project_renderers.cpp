@@ -64,8 +64,8 @@ void renderProject(const OutputWriter& writer, const Project& project, std::stri
     renderDetail(writer, project, json, kProject);
 }
 
-ListPrinter<Project> projectsPrinter(const OutputWriter& writer) {
-    return ListPrinter<Project>(writer, kProjects);
+StreamedListPrinter<Project> projectsPrinter(const OutputWriter& writer) {
+    return StreamedListPrinter<Project>(writer, kProjects);
 }
 
 void renderRepositoryTree(const OutputWriter& writer, const RepositoryTree& tree,

@@ -12,7 +12,7 @@ namespace velmora::velm::output {
 void renderProject(const OutputWriter& writer, const records::Project& project,
                    std::string_view json);
 
-ListPrinter<records::Project> projectsPrinter(const OutputWriter& writer);
+StreamedListPrinter<records::Project> projectsPrinter(const OutputWriter& writer);
 
 void renderRepositoryTree(const OutputWriter& writer, const records::RepositoryTree& tree,
                           std::string_view json);

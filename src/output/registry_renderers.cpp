@@ -136,8 +136,8 @@ void renderRegistryCleanup(const OutputWriter& writer, const RegistryCleanupResu
     printHeldList(writer, result.images, json, kCleanupImages);
 }
 
-ListPrinter<RegistryToken> registryTokensPrinter(const OutputWriter& writer) {
-    return ListPrinter<RegistryToken>(writer, kTokens);
+StreamedListPrinter<RegistryToken> registryTokensPrinter(const OutputWriter& writer) {
+    return StreamedListPrinter<RegistryToken>(writer, kTokens);
 }
 
 void renderCreatedRegistryToken(const OutputWriter& writer, const RegistryToken& token,

@@ -42,8 +42,8 @@ void renderRole(const OutputWriter& writer, const Role& role, std::string_view j
     });
 }
 
-ListPrinter<Role> rolesPrinter(const OutputWriter& writer) {
-    return ListPrinter<Role>(writer, kRoles);
+StreamedListPrinter<Role> rolesPrinter(const OutputWriter& writer) {
+    return StreamedListPrinter<Role>(writer, kRoles);
 }
 
 void renderRolePreview(const OutputWriter& writer, const RolePreview& preview,

@@ -13,7 +13,7 @@ namespace velmora::velm::output {
 /// A one-row table, followed by the description when there is one.
 void renderRole(const OutputWriter& writer, const records::Role& role, std::string_view json);
 
-ListPrinter<records::Role> rolesPrinter(const OutputWriter& writer);
+StreamedListPrinter<records::Role> rolesPrinter(const OutputWriter& writer);
 
 void renderRolePreview(const OutputWriter& writer, const records::RolePreview& preview,
                        std::string_view json);

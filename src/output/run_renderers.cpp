@@ -72,8 +72,8 @@ void renderLogEntries(const OutputWriter& writer, const std::vector<ExecutionLog
     }
 }
 
-ListPrinter<TestReport> testReportsPrinter(const OutputWriter& writer) {
-    return ListPrinter<TestReport>(writer, kReports);
+StreamedListPrinter<TestReport> testReportsPrinter(const OutputWriter& writer) {
+    return StreamedListPrinter<TestReport>(writer, kReports);
 }
 
 }  // namespace velmora::velm::output

@@ -10,11 +10,11 @@ namespace velmora::velm::output {
 
 void renderTeam(const OutputWriter& writer, const records::Team& team, std::string_view json);
 
-ListPrinter<records::Team> teamsPrinter(const OutputWriter& writer);
+StreamedListPrinter<records::Team> teamsPrinter(const OutputWriter& writer);
 
 void renderTeamMember(const OutputWriter& writer, const records::TeamMember& member,
                       std::string_view json);
 
-ListPrinter<records::TeamMember> teamMembersPrinter(const OutputWriter& writer);
+StreamedListPrinter<records::TeamMember> teamMembersPrinter(const OutputWriter& writer);
 
 }  // namespace velmora::velm::output

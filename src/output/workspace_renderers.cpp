@@ -30,8 +30,8 @@ void renderWorkspace(const OutputWriter& writer, const Workspace& workspace,
     renderDetail(writer, workspace, json, kWorkspace);
 }
 
-ListPrinter<Workspace> workspacesPrinter(const OutputWriter& writer) {
-    return ListPrinter<Workspace>(writer, kWorkspaces);
+StreamedListPrinter<Workspace> workspacesPrinter(const OutputWriter& writer) {
+    return StreamedListPrinter<Workspace>(writer, kWorkspaces);
 }
 
 }  // namespace velmora::velm::output

@@ -11,6 +11,6 @@ namespace velmora::velm::output {
 void renderWorkspace(const OutputWriter& writer, const records::Workspace& workspace,
                      std::string_view json);
 
-ListPrinter<records::Workspace> workspacesPrinter(const OutputWriter& writer);
+StreamedListPrinter<records::Workspace> workspacesPrinter(const OutputWriter& writer);
 
 }  // namespace velmora::velm::output
