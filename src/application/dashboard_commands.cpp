@@ -14,14 +14,15 @@ int dashboardShow(const CommandContext& context) {
 }
 
 int dashboardRecent(const CommandContext& context) {
-    printList(output::recentActivityPrinter(context.writer),
-              [&](auto& sink) { return context.gateway().runs().getRecentActivity(sink); });
+    printStreamedList(output::recentActivityPrinter(context.writer),
+                      [&](auto& sink) { return context.gateway().runs().getRecentActivity(sink); });
     return 0;
 }
 
 int dashboardPipelines(const CommandContext& context) {
-    printList(output::pipelineStatusesPrinter(context.writer),
-              [&](auto& sink) { return context.gateway().runs().getPipelinesStatus(sink); });
+    printStreamedList(output::pipelineStatusesPrinter(context.writer), [&](auto& sink) {
+        return context.gateway().runs().getPipelinesStatus(sink);
+    });
     return 0;
 }
 

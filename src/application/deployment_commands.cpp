@@ -32,7 +32,7 @@ void printTarget(const CommandContext& context,
 }  // namespace
 
 int agentList(const CommandContext& context) {
-    printList(output::deploymentAgentsPrinter(context.writer), [&](auto& sink) {
+    printStreamedList(output::deploymentAgentsPrinter(context.writer), [&](auto& sink) {
         return context.gateway().deployment().listDeploymentAgents(sink);
     });
     return 0;
@@ -60,7 +60,7 @@ int agentDelete(const CommandContext& context) {
 }
 
 int targetList(const CommandContext& context) {
-    printList(output::deploymentTargetsPrinter(context.writer), [&](auto& sink) {
+    printStreamedList(output::deploymentTargetsPrinter(context.writer), [&](auto& sink) {
         return context.gateway().deployment().listDeploymentTargets(sink);
     });
     return 0;

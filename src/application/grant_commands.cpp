@@ -38,7 +38,7 @@ int grantList(const CommandContext& context) {
     if (const auto given = context.command.option("scope")) {
         scope = parseTypedId(*given, "scope");
     }
-    printList(output::grantsPrinter(context.writer), [&](auto& sink) {
+    printStreamedList(output::grantsPrinter(context.writer), [&](auto& sink) {
         return context.gateway().access().listGrants(organizationId, scope.type, scope.id, sink);
     });
     return 0;
@@ -99,7 +99,7 @@ int grantEffective(const CommandContext& context) {
 int grantPrincipals(const CommandContext& context) {
     const std::string organizationId = authorizationOrganizationId(context);
     const std::string query(context.command.option("query").value_or(""));
-    printList(output::principalsPrinter(context.writer), [&](auto& sink) {
+    printStreamedList(output::principalsPrinter(context.writer), [&](auto& sink) {
         return context.gateway().access().searchPrincipals(organizationId, query, sink);
     });
     return 0;

@@ -81,8 +81,9 @@ std::string readSecretValue(const CommandContext& context) {
 
 template <GroupKind kind>
 int GroupCommands<kind>::list(const CommandContext& context) {
-    printList(output::groupsPrinter<typename KindOf<kind>::Record>(context.writer),
-              [&](auto& sink) { return (context.gateway().groups().*KindOf<kind>::list)(sink); });
+    printStreamedList(
+        output::groupsPrinter<typename KindOf<kind>::Record>(context.writer),
+        [&](auto& sink) { return (context.gateway().groups().*KindOf<kind>::list)(sink); });
     return 0;
 }
 

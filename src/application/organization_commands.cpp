@@ -19,8 +19,9 @@ void printOrganization(const CommandContext& context,
 }  // namespace
 
 int organizationList(const CommandContext& context) {
-    printList(output::organizationsPrinter(context.writer),
-              [&](auto& sink) { return context.gateway().workspaces().listOrganizations(sink); });
+    printStreamedList(output::organizationsPrinter(context.writer), [&](auto& sink) {
+        return context.gateway().workspaces().listOrganizations(sink);
+    });
     return 0;
 }
 

@@ -17,13 +17,13 @@ namespace velmora::velm::application {
 /// rather than as records; under JSON output the reply is printed as received and no record is
 /// decoded at all. Identifiers the operation needs must be resolved before.
 template <typename Record, typename ListInto>
-void printList(output::ListPrinter<Record> printer, ListInto&& listInto) {
+void printStreamedList(output::StreamedListPrinter<Record> printer, ListInto&& listInto) {
     struct PrinterSink final : port::ListSink<Record> {
-        explicit PrinterSink(output::ListPrinter<Record>& printer) : printer(printer) {}
+        explicit PrinterSink(output::StreamedListPrinter<Record>& printer) : printer(printer) {}
         bool wantsRecords() const override { return printer.wantsRecords(); }
         void expect(std::size_t count) override { printer.expect(count); }
         void take(Record&& record) override { printer.add(record); }
-        output::ListPrinter<Record>& printer;
+        output::StreamedListPrinter<Record>& printer;
     };
     PrinterSink sink(printer);
     const std::string body = std::forward<ListInto>(listInto)(sink);

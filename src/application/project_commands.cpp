@@ -71,8 +71,8 @@ bool equalsIgnoringAsciiCase(std::string_view left, std::string_view right) {
 }  // namespace
 
 int projectList(const CommandContext& context) {
-    printList(output::projectsPrinter(context.writer),
-              [&](auto& sink) { return context.gateway().projects().listProjects(sink); });
+    printStreamedList(output::projectsPrinter(context.writer),
+                      [&](auto& sink) { return context.gateway().projects().listProjects(sink); });
     return 0;
 }
 

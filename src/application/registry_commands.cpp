@@ -130,7 +130,7 @@ int registryDisable(const CommandContext& context) {
 
 int registryTokenList(const CommandContext& context) {
     const std::string projectId = operandProject(context).id;
-    printList(output::registryTokensPrinter(context.writer), [&](auto& sink) {
+    printStreamedList(output::registryTokensPrinter(context.writer), [&](auto& sink) {
         return context.gateway().registries().listRegistryTokens(projectId, sink);
     });
     return 0;

@@ -39,7 +39,7 @@ void printRole(const CommandContext& context, const records::ApiResult<records::
 
 int roleList(const CommandContext& context) {
     const std::string organizationId = authorizationOrganizationId(context);
-    printList(output::rolesPrinter(context.writer), [&](auto& sink) {
+    printStreamedList(output::rolesPrinter(context.writer), [&](auto& sink) {
         return context.gateway().access().listRoles(organizationId, sink);
     });
     return 0;

@@ -80,7 +80,7 @@ int runWait(const CommandContext& context) {
 
 int runReports(const CommandContext& context) {
     const std::string runId = operandRunId(context);
-    printList(output::testReportsPrinter(context.writer), [&](auto& sink) {
+    printStreamedList(output::testReportsPrinter(context.writer), [&](auto& sink) {
         return context.gateway().runs().getExecutionTestReports(runId, sink);
     });
     return 0;

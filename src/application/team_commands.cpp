@@ -34,7 +34,7 @@ void printTeam(const CommandContext& context, const records::ApiResult<records::
 
 int teamList(const CommandContext& context) {
     const std::string organization = organizationId(context);
-    printList(output::teamsPrinter(context.writer), [&](auto& sink) {
+    printStreamedList(output::teamsPrinter(context.writer), [&](auto& sink) {
         return context.gateway().workspaces().listTeams(organization, sink);
     });
     return 0;
@@ -66,7 +66,7 @@ int teamRename(const CommandContext& context) {
 int teamMemberList(const CommandContext& context) {
     const std::string organization = organizationId(context);
     const records::Team team = operandTeam(context, organization);
-    printList(output::teamMembersPrinter(context.writer), [&](auto& sink) {
+    printStreamedList(output::teamMembersPrinter(context.writer), [&](auto& sink) {
         return context.gateway().workspaces().listTeamMembers(organization, team.id, sink);
     });
     return 0;

@@ -30,8 +30,9 @@ void renderSelectedWorkspace(const output::OutputWriter& writer,
 }  // namespace
 
 int workspaceList(const CommandContext& context) {
-    printList(output::workspacesPrinter(context.writer),
-              [&](auto& sink) { return context.gateway().workspaces().listWorkspaces(sink); });
+    printStreamedList(output::workspacesPrinter(context.writer), [&](auto& sink) {
+        return context.gateway().workspaces().listWorkspaces(sink);
+    });
     return 0;
 }
 

@@ -78,7 +78,7 @@ void renderAuthorizationCatalog(const OutputWriter& writer, const AuthorizationC
     writer.writeLine("Catalog version: " + std::to_string(catalog.version));
     writer.writeLine("Resource types: " + joinWithCommas(catalog.resourceTypes));
     writer.writeLine("");
-    renderList(writer, catalog.permissions, json, kPermissions);
+    printHeldList(writer, catalog.permissions, json, kPermissions);
 }
 
 void renderCapabilities(const OutputWriter& writer, const Capabilities& capabilities,
@@ -90,7 +90,7 @@ void renderCapabilities(const OutputWriter& writer, const Capabilities& capabili
         return;
     }
     writer.writeLine(typeAndId(capabilities.resourceType, capabilities.resourceId));
-    renderList(writer, capabilities.decisions, json, kCapabilityDecisions);
+    printHeldList(writer, capabilities.decisions, json, kCapabilityDecisions);
 }
 
 void renderAuthorizationDecision(const OutputWriter& writer, const AuthorizationDecision& decision,
@@ -102,16 +102,11 @@ void renderEffectivePermissions(const OutputWriter& writer, const EffectivePermi
                                 std::string_view json) {
     writer.writeLine(typeAndId(effective.principalType, effective.principalId) + " on " +
                      typeAndId(effective.resourceType, effective.resourceId));
-    renderList(writer, effective.permissions, json, kEffective);
+    printHeldList(writer, effective.permissions, json, kEffective);
 }
 
-void renderPrincipals(const OutputWriter& writer, const std::vector<Principal>& principals,
-                      std::string_view json) {
-    renderList(writer, principals, json, kPrincipals);
-}
-
-ListPrinter<Principal> principalsPrinter(const OutputWriter& writer) {
-    return ListPrinter<Principal>(writer, kPrincipals);
+StreamedListPrinter<Principal> principalsPrinter(const OutputWriter& writer) {
+    return StreamedListPrinter<Principal>(writer, kPrincipals);
 }
 
 }  // namespace velmora::velm::output

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string_view>
-#include <vector>
 
 #include "output/column_table.hpp"
 #include "output/output_writer.hpp"
@@ -27,10 +26,6 @@ void renderEffectivePermissions(const OutputWriter& writer,
                                 const records::EffectivePermissions& effective,
                                 std::string_view json);
 
-void renderPrincipals(const OutputWriter& writer, const std::vector<records::Principal>& principals,
-                      std::string_view json);
-
-/// As renderPrincipals, for a list printed as its records are decoded.
-ListPrinter<records::Principal> principalsPrinter(const OutputWriter& writer);
+StreamedListPrinter<records::Principal> principalsPrinter(const OutputWriter& writer);
 
 }  // namespace velmora::velm::output

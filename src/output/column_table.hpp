@@ -77,13 +77,14 @@ void printTableOf(const OutputWriter& writer, const std::vector<Record>& records
                       [&](std::size_t index) { return table.row(records[index]); });
 }
 
-/// A list printed from its records as they come, keeping only what it will print: nothing under
-/// JSON output (the reply is printed as received), each record's key under --quiet, else its
-/// table cells. Nothing is written before `print`, so a list that fails part-way prints nothing.
+/// A list printed as it streams in, from its records handed one by one as they are decoded,
+/// keeping only what it will print: nothing under JSON output (the reply is printed as received),
+/// each record's key under --quiet, else its table cells. Nothing is written before `print`, so a
+/// list that fails part-way prints nothing.
 template <typename Record>
-class ListPrinter {
+class StreamedListPrinter {
   public:
-    ListPrinter(const OutputWriter& writer, ColumnTable<Record> table)
+    StreamedListPrinter(const OutputWriter& writer, ColumnTable<Record> table)
         : writer_(writer),
           table_(std::move(table)),
           cells_(writer.isQuiet() ? 1 : table_.columns.size()) {}
@@ -127,15 +128,19 @@ class ListPrinter {
     CellStore cells_;
 };
 
-/// Every list held whole: printed as ListPrinter prints one that comes record by record.
+/// A list already held whole: the JSON text as received, each record's key on its own line under
+/// --quiet, else its table.
 template <typename Record>
-void renderList(const OutputWriter& writer, const std::vector<Record>& records,
-                std::string_view json, const ColumnTable<Record>& table) {
-    ListPrinter<Record> printer(writer, table);
-    for (const Record& record : records) {
-        printer.add(record);
+void printHeldList(const OutputWriter& writer, const std::vector<Record>& records,
+                   std::string_view json, const ColumnTable<Record>& table) {
+    if (writer.isJson()) {
+        writer.writeJson(json);
+    } else if (writer.isQuiet()) {
+        writeQuietLines(writer, records,
+                        [&table](const Record& record) { return table.key(record); });
+    } else {
+        printTableOf(writer, records, table);
     }
-    printer.print(json);
 }
 
 /// Every single record: the JSON text as received, its key under --quiet, else its one-row

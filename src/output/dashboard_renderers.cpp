@@ -48,22 +48,12 @@ void renderDashboardStats(const OutputWriter& writer, const DashboardStats& stat
     renderDetail(writer, stats, json, kStats);
 }
 
-void renderRecentActivity(const OutputWriter& writer, const std::vector<RecentActivity>& activity,
-                          std::string_view json) {
-    renderList(writer, activity, json, kActivity);
+StreamedListPrinter<RecentActivity> recentActivityPrinter(const OutputWriter& writer) {
+    return StreamedListPrinter<RecentActivity>(writer, kActivity);
 }
 
-ListPrinter<RecentActivity> recentActivityPrinter(const OutputWriter& writer) {
-    return ListPrinter<RecentActivity>(writer, kActivity);
-}
-
-void renderPipelineStatuses(const OutputWriter& writer, const std::vector<PipelineStatus>& statuses,
-                            std::string_view json) {
-    renderList(writer, statuses, json, kStatuses);
-}
-
-ListPrinter<PipelineStatus> pipelineStatusesPrinter(const OutputWriter& writer) {
-    return ListPrinter<PipelineStatus>(writer, kStatuses);
+StreamedListPrinter<PipelineStatus> pipelineStatusesPrinter(const OutputWriter& writer) {
+    return StreamedListPrinter<PipelineStatus>(writer, kStatuses);
 }
 
 }  // namespace velmora::velm::output

@@ -54,13 +54,8 @@ const ColumnTable<DeploymentTarget> kTargets = targetTable(false);
 
 }  // namespace
 
-void renderDeploymentAgents(const OutputWriter& writer, const std::vector<DeploymentAgent>& agents,
-                            std::string_view json) {
-    renderList(writer, agents, json, kAgents);
-}
-
-ListPrinter<DeploymentAgent> deploymentAgentsPrinter(const OutputWriter& writer) {
-    return ListPrinter<DeploymentAgent>(writer, kAgents);
+StreamedListPrinter<DeploymentAgent> deploymentAgentsPrinter(const OutputWriter& writer) {
+    return StreamedListPrinter<DeploymentAgent>(writer, kAgents);
 }
 
 void renderEnrollmentToken(const OutputWriter& writer, const EnrollmentToken& token,
@@ -75,13 +70,8 @@ void renderDeploymentTarget(const OutputWriter& writer, const DeploymentTarget& 
                  [&] { writer.writeLine("\nConfiguration: " + target.configuration); });
 }
 
-void renderDeploymentTargets(const OutputWriter& writer,
-                             const std::vector<DeploymentTarget>& targets, std::string_view json) {
-    renderList(writer, targets, json, kTargets);
-}
-
-ListPrinter<DeploymentTarget> deploymentTargetsPrinter(const OutputWriter& writer) {
-    return ListPrinter<DeploymentTarget>(writer, kTargets);
+StreamedListPrinter<DeploymentTarget> deploymentTargetsPrinter(const OutputWriter& writer) {
+    return StreamedListPrinter<DeploymentTarget>(writer, kTargets);
 }
 
 }  // namespace velmora::velm::output

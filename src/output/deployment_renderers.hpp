@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string_view>
-#include <vector>
 
 #include "output/column_table.hpp"
 #include "output/output_writer.hpp"
@@ -10,12 +9,7 @@
 namespace velmora::velm::output {
 
 /// Deployment agents, one row each; `json` is printed unchanged in JSON mode.
-void renderDeploymentAgents(const OutputWriter& writer,
-                            const std::vector<records::DeploymentAgent>& agents,
-                            std::string_view json);
-
-/// As renderDeploymentAgents, for a list printed as its records are decoded.
-ListPrinter<records::DeploymentAgent> deploymentAgentsPrinter(const OutputWriter& writer);
+StreamedListPrinter<records::DeploymentAgent> deploymentAgentsPrinter(const OutputWriter& writer);
 
 /// A freshly issued enrollment token; quiet mode prints only the token so scripts can capture it.
 void renderEnrollmentToken(const OutputWriter& writer, const records::EnrollmentToken& token,
@@ -25,11 +19,6 @@ void renderEnrollmentToken(const OutputWriter& writer, const records::Enrollment
 void renderDeploymentTarget(const OutputWriter& writer, const records::DeploymentTarget& target,
                             std::string_view json);
 
-void renderDeploymentTargets(const OutputWriter& writer,
-                             const std::vector<records::DeploymentTarget>& targets,
-                             std::string_view json);
-
-/// As renderDeploymentTargets, for a list printed as its records are decoded.
-ListPrinter<records::DeploymentTarget> deploymentTargetsPrinter(const OutputWriter& writer);
+StreamedListPrinter<records::DeploymentTarget> deploymentTargetsPrinter(const OutputWriter& writer);
 
 }  // namespace velmora::velm::output

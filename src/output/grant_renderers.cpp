@@ -30,13 +30,8 @@ void renderGrant(const OutputWriter& writer, const Grant& grant, std::string_vie
     renderDetail(writer, grant, json, kGrant);
 }
 
-void renderGrants(const OutputWriter& writer, const std::vector<Grant>& grants,
-                  std::string_view json) {
-    renderList(writer, grants, json, kGrants);
-}
-
-ListPrinter<Grant> grantsPrinter(const OutputWriter& writer) {
-    return ListPrinter<Grant>(writer, kGrants);
+StreamedListPrinter<Grant> grantsPrinter(const OutputWriter& writer) {
+    return StreamedListPrinter<Grant>(writer, kGrants);
 }
 
 }  // namespace velmora::velm::output

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string_view>
-#include <vector>
 
 #include "output/column_table.hpp"
 #include "output/output_writer.hpp"
@@ -13,10 +12,6 @@ namespace velmora::velm::output {
 
 void renderGrant(const OutputWriter& writer, const records::Grant& grant, std::string_view json);
 
-void renderGrants(const OutputWriter& writer, const std::vector<records::Grant>& grants,
-                  std::string_view json);
-
-/// As renderGrants, for a list printed as its records are decoded.
-ListPrinter<records::Grant> grantsPrinter(const OutputWriter& writer);
+StreamedListPrinter<records::Grant> grantsPrinter(const OutputWriter& writer);
 
 }  // namespace velmora::velm::output

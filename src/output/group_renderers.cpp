@@ -50,23 +50,13 @@ void renderGroupWithEntries(const OutputWriter& writer, const Group& group,
 
 }  // namespace
 
-void renderGroups(const OutputWriter& writer, const std::vector<VariableGroup>& groups,
-                  std::string_view json) {
-    renderList(writer, groups, json, groupTable<VariableGroup>());
-}
-
-void renderGroups(const OutputWriter& writer, const std::vector<SecretGroup>& groups,
-                  std::string_view json) {
-    renderList(writer, groups, json, groupTable<SecretGroup>());
-}
-
 template <typename Group>
-ListPrinter<Group> groupsPrinter(const OutputWriter& writer) {
-    return ListPrinter<Group>(writer, groupTable<Group>());
+StreamedListPrinter<Group> groupsPrinter(const OutputWriter& writer) {
+    return StreamedListPrinter<Group>(writer, groupTable<Group>());
 }
 
-template ListPrinter<VariableGroup> groupsPrinter(const OutputWriter& writer);
-template ListPrinter<SecretGroup> groupsPrinter(const OutputWriter& writer);
+template StreamedListPrinter<VariableGroup> groupsPrinter(const OutputWriter& writer);
+template StreamedListPrinter<SecretGroup> groupsPrinter(const OutputWriter& writer);
 
 void renderVariableGroup(const OutputWriter& writer, const VariableGroup& group,
                          std::string_view json) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string_view>
-#include <vector>
 
 #include "output/column_table.hpp"
 #include "output/output_writer.hpp"
@@ -9,15 +8,9 @@
 
 namespace velmora::velm::output {
 
-/// Variable groups or secret groups, one row each; `json` is printed unchanged in JSON mode.
-void renderGroups(const OutputWriter& writer, const std::vector<records::VariableGroup>& groups,
-                  std::string_view json);
-void renderGroups(const OutputWriter& writer, const std::vector<records::SecretGroup>& groups,
-                  std::string_view json);
-
-/// As renderGroups, for a list printed as its records are decoded (either kind of group).
+/// Variable groups or secret groups, one row each.
 template <typename Group>
-ListPrinter<Group> groupsPrinter(const OutputWriter& writer);
+StreamedListPrinter<Group> groupsPrinter(const OutputWriter& writer);
 
 /// The group, then its variables with their values.
 void renderVariableGroup(const OutputWriter& writer, const records::VariableGroup& group,

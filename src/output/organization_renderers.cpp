@@ -22,13 +22,8 @@ void renderOrganization(const OutputWriter& writer, const Organization& organiza
     renderDetail(writer, organization, json, kOrganizations);
 }
 
-void renderOrganizations(const OutputWriter& writer, const std::vector<Organization>& organizations,
-                         std::string_view json) {
-    renderList(writer, organizations, json, kOrganizations);
-}
-
-ListPrinter<Organization> organizationsPrinter(const OutputWriter& writer) {
-    return ListPrinter<Organization>(writer, kOrganizations);
+StreamedListPrinter<Organization> organizationsPrinter(const OutputWriter& writer) {
+    return StreamedListPrinter<Organization>(writer, kOrganizations);
 }
 
 }  // namespace velmora::velm::output

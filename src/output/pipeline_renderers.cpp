@@ -51,7 +51,7 @@ void renderPipeline(const OutputWriter& writer, const Pipeline& pipeline, std::s
 
 void renderPipelines(const OutputWriter& writer, const std::vector<Pipeline>& pipelines,
                      std::string_view json) {
-    renderList(writer, pipelines, json, kPipelines);
+    printHeldList(writer, pipelines, json, kPipelines);
 }
 
 void renderSourceValidation(const OutputWriter& writer, const records::SourceValidation& validation,

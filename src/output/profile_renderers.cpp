@@ -49,7 +49,7 @@ void renderProfiles(const OutputWriter& writer, const std::vector<Profile>& prof
         marked.push_back({&profile, activeName && *activeName == profile.name});
         list.push_back(profileJson(marked.back()));
     }
-    renderList(writer, marked, toCompactJson(list), kProfiles);
+    printHeldList(writer, marked, toCompactJson(list), kProfiles);
 }
 
 }  // namespace velmora::velm::output

@@ -64,18 +64,13 @@ void renderProject(const OutputWriter& writer, const Project& project, std::stri
     renderDetail(writer, project, json, kProject);
 }
 
-void renderProjects(const OutputWriter& writer, const std::vector<Project>& projects,
-                    std::string_view json) {
-    renderList(writer, projects, json, kProjects);
-}
-
-ListPrinter<Project> projectsPrinter(const OutputWriter& writer) {
-    return ListPrinter<Project>(writer, kProjects);
+StreamedListPrinter<Project> projectsPrinter(const OutputWriter& writer) {
+    return StreamedListPrinter<Project>(writer, kProjects);
 }
 
 void renderRepositoryTree(const OutputWriter& writer, const RepositoryTree& tree,
                           std::string_view json) {
-    renderList(writer, tree.entries, json, kRepositoryEntries);
+    printHeldList(writer, tree.entries, json, kRepositoryEntries);
 }
 
 void renderAction(const OutputWriter& writer, const Action& action, std::string_view json) {
@@ -93,7 +88,7 @@ void renderAction(const OutputWriter& writer, const Action& action, std::string_
 
 void renderActions(const OutputWriter& writer, const std::vector<Action>& actions,
                    std::string_view json) {
-    renderList(writer, actions, json, kActions);
+    printHeldList(writer, actions, json, kActions);
 }
 
 }  // namespace velmora::velm::output

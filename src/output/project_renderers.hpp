@@ -12,11 +12,7 @@ namespace velmora::velm::output {
 void renderProject(const OutputWriter& writer, const records::Project& project,
                    std::string_view json);
 
-void renderProjects(const OutputWriter& writer, const std::vector<records::Project>& projects,
-                    std::string_view json);
-
-/// As renderProjects, for a list printed as its records are decoded.
-ListPrinter<records::Project> projectsPrinter(const OutputWriter& writer);
+StreamedListPrinter<records::Project> projectsPrinter(const OutputWriter& writer);
 
 void renderRepositoryTree(const OutputWriter& writer, const records::RepositoryTree& tree,
                           std::string_view json);

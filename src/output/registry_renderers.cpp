@@ -118,7 +118,7 @@ void renderRegistryRepositories(const OutputWriter& writer,
             lines.push_back({&repository, &artifact});
         }
     }
-    renderList(writer, lines, json, kArtifacts);
+    printHeldList(writer, lines, json, kArtifacts);
 }
 
 void renderRegistryCleanup(const OutputWriter& writer, const RegistryCleanupResult& result,
@@ -133,16 +133,11 @@ void renderRegistryCleanup(const OutputWriter& writer, const RegistryCleanupResu
     if (result.images.empty() && !writer.isJson()) {
         return;
     }
-    renderList(writer, result.images, json, kCleanupImages);
+    printHeldList(writer, result.images, json, kCleanupImages);
 }
 
-void renderRegistryTokens(const OutputWriter& writer, const std::vector<RegistryToken>& tokens,
-                          std::string_view json) {
-    renderList(writer, tokens, json, kTokens);
-}
-
-ListPrinter<RegistryToken> registryTokensPrinter(const OutputWriter& writer) {
-    return ListPrinter<RegistryToken>(writer, kTokens);
+StreamedListPrinter<RegistryToken> registryTokensPrinter(const OutputWriter& writer) {
+    return StreamedListPrinter<RegistryToken>(writer, kTokens);
 }
 
 void renderCreatedRegistryToken(const OutputWriter& writer, const RegistryToken& token,

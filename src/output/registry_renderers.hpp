@@ -21,11 +21,7 @@ void renderRegistryRepositories(const OutputWriter& writer,
 void renderRegistryCleanup(const OutputWriter& writer, const records::RegistryCleanupResult& result,
                            std::string_view json);
 
-void renderRegistryTokens(const OutputWriter& writer,
-                          const std::vector<records::RegistryToken>& tokens, std::string_view json);
-
-/// As renderRegistryTokens, for a list printed as its records are decoded.
-ListPrinter<records::RegistryToken> registryTokensPrinter(const OutputWriter& writer);
+StreamedListPrinter<records::RegistryToken> registryTokensPrinter(const OutputWriter& writer);
 
 /// The token the service just created. Its secret is shown here once and nowhere else; quiet mode
 /// prints only the secret so that scripts can capture it.

@@ -42,13 +42,8 @@ void renderRole(const OutputWriter& writer, const Role& role, std::string_view j
     });
 }
 
-void renderRoles(const OutputWriter& writer, const std::vector<Role>& roles,
-                 std::string_view json) {
-    renderList(writer, roles, json, kRoles);
-}
-
-ListPrinter<Role> rolesPrinter(const OutputWriter& writer) {
-    return ListPrinter<Role>(writer, kRoles);
+StreamedListPrinter<Role> rolesPrinter(const OutputWriter& writer) {
+    return StreamedListPrinter<Role>(writer, kRoles);
 }
 
 void renderRolePreview(const OutputWriter& writer, const RolePreview& preview,

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string_view>
-#include <vector>
 
 #include "output/column_table.hpp"
 #include "output/output_writer.hpp"
@@ -14,11 +13,7 @@ namespace velmora::velm::output {
 /// A one-row table, followed by the description when there is one.
 void renderRole(const OutputWriter& writer, const records::Role& role, std::string_view json);
 
-void renderRoles(const OutputWriter& writer, const std::vector<records::Role>& roles,
-                 std::string_view json);
-
-/// As renderRoles, for a list printed as its records are decoded.
-ListPrinter<records::Role> rolesPrinter(const OutputWriter& writer);
+StreamedListPrinter<records::Role> rolesPrinter(const OutputWriter& writer);
 
 void renderRolePreview(const OutputWriter& writer, const records::RolePreview& preview,
                        std::string_view json);

@@ -57,7 +57,7 @@ void renderExecution(const OutputWriter& writer, const Execution& run, std::stri
 
 void renderExecutions(const OutputWriter& writer, const std::vector<Execution>& runs,
                       std::string_view json) {
-    renderList(writer, runs, json, kExecutions);
+    printHeldList(writer, runs, json, kExecutions);
 }
 
 void renderLogEntries(const OutputWriter& writer, const std::vector<ExecutionLogEntry>& entries,
@@ -72,13 +72,8 @@ void renderLogEntries(const OutputWriter& writer, const std::vector<ExecutionLog
     }
 }
 
-void renderTestReports(const OutputWriter& writer, const std::vector<TestReport>& reports,
-                       std::string_view json) {
-    renderList(writer, reports, json, kReports);
-}
-
-ListPrinter<TestReport> testReportsPrinter(const OutputWriter& writer) {
-    return ListPrinter<TestReport>(writer, kReports);
+StreamedListPrinter<TestReport> testReportsPrinter(const OutputWriter& writer) {
+    return StreamedListPrinter<TestReport>(writer, kReports);
 }
 
 }  // namespace velmora::velm::output

@@ -26,11 +26,7 @@ void renderLogEntries(const OutputWriter& writer,
                       std::size_t firstIndex);
 
 /// Test reports of one run. Quiet: one report identifier per line.
-void renderTestReports(const OutputWriter& writer, const std::vector<records::TestReport>& reports,
-                       std::string_view json);
-
-/// As renderTestReports, for a list printed as its records are decoded.
-ListPrinter<records::TestReport> testReportsPrinter(const OutputWriter& writer);
+StreamedListPrinter<records::TestReport> testReportsPrinter(const OutputWriter& writer);
 
 /// A double in fixed notation with six decimals, as every table prints them.
 std::string formatFixedSix(double value);

@@ -31,26 +31,16 @@ void renderTeam(const OutputWriter& writer, const Team& team, std::string_view j
     renderDetail(writer, team, json, kTeams);
 }
 
-void renderTeams(const OutputWriter& writer, const std::vector<Team>& teams,
-                 std::string_view json) {
-    renderList(writer, teams, json, kTeams);
-}
-
-ListPrinter<Team> teamsPrinter(const OutputWriter& writer) {
-    return ListPrinter<Team>(writer, kTeams);
+StreamedListPrinter<Team> teamsPrinter(const OutputWriter& writer) {
+    return StreamedListPrinter<Team>(writer, kTeams);
 }
 
 void renderTeamMember(const OutputWriter& writer, const TeamMember& member, std::string_view json) {
     renderDetail(writer, member, json, kMembers);
 }
 
-void renderTeamMembers(const OutputWriter& writer, const std::vector<TeamMember>& members,
-                       std::string_view json) {
-    renderList(writer, members, json, kMembers);
-}
-
-ListPrinter<TeamMember> teamMembersPrinter(const OutputWriter& writer) {
-    return ListPrinter<TeamMember>(writer, kMembers);
+StreamedListPrinter<TeamMember> teamMembersPrinter(const OutputWriter& writer) {
+    return StreamedListPrinter<TeamMember>(writer, kMembers);
 }
 
 }  // namespace velmora::velm::output

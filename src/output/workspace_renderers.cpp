@@ -30,13 +30,8 @@ void renderWorkspace(const OutputWriter& writer, const Workspace& workspace,
     renderDetail(writer, workspace, json, kWorkspace);
 }
 
-void renderWorkspaces(const OutputWriter& writer, const std::vector<Workspace>& workspaces,
-                      std::string_view json) {
-    renderList(writer, workspaces, json, kWorkspaces);
-}
-
-ListPrinter<Workspace> workspacesPrinter(const OutputWriter& writer) {
-    return ListPrinter<Workspace>(writer, kWorkspaces);
+StreamedListPrinter<Workspace> workspacesPrinter(const OutputWriter& writer) {
+    return StreamedListPrinter<Workspace>(writer, kWorkspaces);
 }
 
 }  // namespace velmora::velm::output

@@ -38,7 +38,7 @@ TEST(PrintList, TheSinkTakesEachRecordOrNoneForJsonOutput) {
         std::ostringstream out;
         const output::OutputWriter writer(c.mode, out);
         bool recordsWanted = false;
-        printList(output::teamsPrinter(writer), [&](port::ListSink<records::Team>& sink) {
+        printStreamedList(output::teamsPrinter(writer), [&](port::ListSink<records::Team>& sink) {
             recordsWanted = sink.wantsRecords();
             for (records::Team& team : teams()) {
                 if (recordsWanted) {

@@ -34,12 +34,12 @@ class ListPrinting : public ::testing::TestWithParam<PrintCase> {};
 TEST_P(ListPrinting, RecordsAddedOneByOnePrintAsTheWholeList) {
     const PrintCase& c = GetParam();
     std::ostringstream whole;
-    renderList(OutputWriter({c.format, c.quiet}, whole), kList, R"([{"id":""}])", kItems);
+    printHeldList(OutputWriter({c.format, c.quiet}, whole), kList, R"([{"id":""}])", kItems);
     EXPECT_EQ(whole.str(), c.expected);
 
     std::ostringstream oneByOne;
     const OutputWriter writer({c.format, c.quiet}, oneByOne);
-    ListPrinter<Item> printer(writer, kItems);
+    StreamedListPrinter<Item> printer(writer, kItems);
     EXPECT_EQ(printer.wantsRecords(), c.format != OutputFormat::Json);
     for (const Item& item : kList) {
         printer.add(item);
@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ListPrinting, AnEmptyTableStillHasItsHeadings) {
     std::ostringstream out;
-    ListPrinter<Item>(OutputWriter({OutputFormat::Table, false}, out), kItems).print("[]");
+    StreamedListPrinter<Item>(OutputWriter({OutputFormat::Table, false}, out), kItems).print("[]");
     EXPECT_EQ(out.str(), "ID  NOTE  \n");
 }
 
