@@ -325,6 +325,9 @@ if [[ $mode == --test ]]; then
     VELM_TEST_HTTP_SERVER_PORTS+="$(cat "$peers/$n.port") "
   done
   export VELM_TEST_HTTP_SERVER_PORTS
+  # A test program whose test stalls reports it, with what its clients traced and where its
+  # threads wait, before ctest's timeout (120 s) would end it without a word.
+  export VELM_TEST_WATCHDOG_SECONDS=100
   # Now and then wine fails to start a program at all: its test fails at once with no output
   # (seen about once in a thousand starts). Failed tests therefore run once more, named first so
   # that a test which passes only the second time is still seen; failing twice fails the run.
