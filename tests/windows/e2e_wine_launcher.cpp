@@ -6,7 +6,7 @@
 //
 // A program that does not end within VELM_E2E_TIMEOUT_MS is reported on stderr, with the
 // backtraces of its threads, then ended; the launcher then exits with 124. A program that
-// cannot be started is reported with the system's error, exit status 127.
+// cannot be started is reported with the system's error, exit status 127 (but see below).
 #include <windows.h>
 
 #include <cwchar>
@@ -70,10 +70,25 @@ int main() {
         report("e2e launcher: no program to run\n");
         return 127;
     }
-    if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                          &startup, &process)) {
-        report("e2e launcher: the program could not be started: error " +
-               std::to_string(::GetLastError()) + "\n");
+    // Now and then wine's new process dies before it has run a line of the program (under load,
+    // about once in a few thousand starts); CreateProcessW then fails with ERROR_INTERNAL_ERROR.
+    // Nothing of the program ran, so starting it again is safe; Windows never fails that way.
+    DWORD error = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                             &startup, &process)) {
+            error = 0;
+            break;
+        }
+        error = ::GetLastError();
+        if (error != ERROR_INTERNAL_ERROR) {
+            break;
+        }
+        ::Sleep(100);
+    }
+    if (error != 0) {
+        report("e2e launcher: the program could not be started: error " + std::to_string(error) +
+               "\n");
         return 127;
     }
     const DWORD timeout = timeoutFromEnvironment();
