@@ -271,7 +271,7 @@ fi
 # velm.exe and, for --test, the test programs (test discovery runs them under wine, so the
 # prefix comes first); then a check that velm.exe needs no DLL beyond Windows' own.
 targets=(velm)
-[[ $mode == --test ]] && targets+=("${unit_suites[@]}" argument_recorder e2e_wine_launcher)
+[[ $mode == --test ]] && targets+=("${unit_suites[@]}" argument_recorder e2e_wine_launcher desktop_holder)
 cmake --build "$build" -j"$jobs" --target "${targets[@]}"
 exe=$build/velm.exe
 $target-strip "$exe"
@@ -327,9 +327,16 @@ if [[ $mode == --test ]]; then
     VELM_TEST_HTTP_SERVER_PORTS+="$(cat "$peers/$n.port") "
   done
   export VELM_TEST_HTTP_SERVER_PORTS
-  # Now and then wine fails to start a program at all: its test fails at once with no output
-  # (seen about once in a thousand starts). Failed tests therefore run once more, named first so
-  # that a test which passes only the second time is still seen; failing twice fails the run.
+  # Wine's desktop, up for the whole run and started away from any pipe: started by a test's
+  # program it would hold that program's output open for seconds (tests/windows/desktop_holder.cpp).
+  "$wine" "$build/tests/desktop_holder.exe" </dev/null >/dev/null 2>&1 &
+  sleep 1
+  # A test program whose test stalls reports it, with what its clients traced and where its
+  # threads wait, before ctest's timeout (120 s) would end it without a word.
+  export VELM_TEST_WATCHDOG_SECONDS=100
+  # Now and then wine fails to start a program at all; the launcher and run_under_wine.sh start
+  # it once more. Failed tests still run once more as a safety net, named first so that a test
+  # which passes only the second time is still seen; failing twice fails the run.
   if ! (cd "$build" && ctest -j2 --output-on-failure); then
     echo "tests that failed under wine, run once more:" >&2
     cat "$build/Testing/Temporary/LastTestsFailed.log" >&2

@@ -8,9 +8,11 @@ check all output and configuration files."""
 import atexit
 import json
 import os
+import re
 import selectors
 import shlex
 import shutil
+import signal
 import ssl
 import stat
 import subprocess
@@ -24,6 +26,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 EMULATOR_SCRIPT = os.path.join(HERE, "emulator.py")
 FAKE_BROWSER = os.path.join(HERE, "fake_browser.py")
 STARTUP_TIMEOUT_SECONDS = 30
+# How long one velm run may take before the test fails with what it was doing.
+DEFAULT_TIMEOUT_SECONDS = 60
+# Under wine, the time the launcher has after that to show a stalled run's threads.
+REPORT_SECONDS = 40
 
 
 _certificate_directory = None
@@ -241,11 +247,31 @@ class EmulatorProcess:
         return self.control("POST", "/approve", body)
 
 
+# Under wine every velm run is traced (VELM_DEBUG) unless the test sets VELM_DEBUG itself: the
+# trace lines are taken out of stderr before the test sees it, and shown when the run stalls.
+TRACE_PREFIX = "velm debug: "
+# What the launcher prints about a program that overran its time (e2e_wine_launcher.cpp).
+LAUNCHER_PREFIX = "e2e launcher: "
+STALLED_STATUS = 124
+
+
+# A trace line is written whole, but may follow a prompt that has no line end of its own.
+TRACE_LINE = re.compile(re.escape(TRACE_PREFIX) + r"[^\n]*\n")
+
+
+def split_trace(stderr):
+    """The stderr text without trace lines, and the trace lines."""
+    return TRACE_LINE.sub("", stderr), "".join(TRACE_LINE.findall(stderr))
+
+
 class VelmResult:
-    def __init__(self, args, completed):
+    def __init__(self, args, completed, strip_trace=False):
         self.args = args
         self.stdout = completed.stdout.decode("utf-8", "replace")
         self.stderr = completed.stderr.decode("utf-8", "replace")
+        self.trace = ""
+        if strip_trace:
+            self.stderr, self.trace = split_trace(self.stderr)
         self.status = completed.returncode
 
     def __repr__(self):
@@ -313,6 +339,8 @@ class VelmTestCase(EmulatorTestCase):
             "VELM_E2E_CONTROL_URL": self.emulator.origin,
         }
         if WINDOWS:
+            # The launcher ends a run that stalls, and shows where its threads were waiting.
+            env["VELM_E2E_TIMEOUT_MS"] = str(DEFAULT_TIMEOUT_SECONDS * 1000)
             # The launcher hands these two to velm.exe; wine itself would give it the prefix's.
             env["VELM_E2E_APPDATA"] = windows_path(self.config_home)
             env["VELM_E2E_USERPROFILE"] = windows_path(self.home)
@@ -328,10 +356,18 @@ class VelmTestCase(EmulatorTestCase):
             env["VELMORA_ALLOW_INSECURE_HTTP"] = "1"
         return env
 
-    def velm(self, *args, stdin=None, env=None, timeout=60):
+    def velm(self, *args, stdin=None, env=None, timeout=DEFAULT_TIMEOUT_SECONDS):
         """Runs velm with the arguments; `env` entries are added to (or, when None, removed
-        from) the base environment. Returns a VelmResult."""
+        from) the base environment. Returns a VelmResult; a run that does not end within
+        `timeout` seconds fails the test with what velm was doing."""
         environment = self.base_environment()
+        strip_trace = WINDOWS and "VELM_DEBUG" not in (env or {})
+        if strip_trace:
+            environment["VELM_DEBUG"] = "1"
+        if WINDOWS:
+            # The launcher ends a stalled run at `timeout`; the wait below leaves it the time
+            # to report where the run's threads were waiting.
+            environment["VELM_E2E_TIMEOUT_MS"] = str(timeout * 1000)
         for key, value in (env or {}).items():
             if value is None:
                 environment.pop(key, None)
@@ -341,17 +377,39 @@ class VelmTestCase(EmulatorTestCase):
             self.fail("velm is not built at %s (set VELM_BINARY or VELM_COMMAND)"
                       % velm_command()[-1])
         data = stdin.encode("utf-8") if isinstance(stdin, str) else stdin
-        completed = subprocess.run(
+        # Under wine velm.exe is a child of the launcher; its own session lets a stalled run be
+        # ended as a whole, whichever of them holds the pipes.
+        process = subprocess.Popen(
             [*velm_command(), *args],
-            input=data if data is not None else b"",
+            stdin=subprocess.PIPE,
             stdout=subprocess.PIPE,
             stderr=subprocess.PIPE,
             env=environment,
             cwd=self.work_dir,
-            timeout=timeout,
+            start_new_session=WINDOWS,
         )
-        result = VelmResult(list(args), completed)
+        stalled = False
+        try:
+            stdout, stderr = process.communicate(data if data is not None else b"",
+                                                 timeout=timeout + REPORT_SECONDS if WINDOWS
+                                                 else timeout)
+        except subprocess.TimeoutExpired:
+            stalled = True
+            if WINDOWS:
+                os.killpg(process.pid, signal.SIGKILL)
+            else:
+                process.kill()
+            try:
+                stdout, stderr = process.communicate(timeout=10)
+            except subprocess.TimeoutExpired:
+                stdout, stderr = b"", b"(its output stayed open after it was killed)\n"
+        completed = subprocess.CompletedProcess(process.args, process.returncode, stdout, stderr)
+        result = VelmResult(list(args), completed, strip_trace)
         self.captured.append(result)
+        if stalled or (WINDOWS and result.status == STALLED_STATUS
+                       and LAUNCHER_PREFIX in result.stderr):
+            self.fail("velm %s did not end within %d s.\nstderr:\n%s\ntrace:\n%s"
+                      % (" ".join(args), timeout, result.stderr, result.trace or "(none)\n"))
         return result
 
     def browser_addresses(self):

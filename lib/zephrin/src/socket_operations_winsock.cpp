@@ -137,31 +137,30 @@ std::optional<std::size_t> waitForConnects(const std::vector<SocketHandle>& sock
     return std::nullopt;
 }
 
+// A connected socket is waited for with one WSAPoll entry, never with select: select hands
+// every set a socket is in to the system as an entry of its own, and wine's server completes
+// such a wait wrongly when the peer resets the connection between its looks at two entries of
+// one socket (it asserts and aborts, and every process of the prefix hangs; see
+// packaging/windows/wine-socket-wait-probe.sh). On Windows the two calls wait alike; WSAPoll
+// reports a hang-up or reset as POLLHUP or POLLERR whatever was asked for.
+namespace {
+
+bool pollOne(SocketHandle socket, SHORT events, int timeoutMs) {
+    WSAPOLLFD entry{};
+    entry.fd = native(socket);
+    entry.events = events;
+    return ::WSAPoll(&entry, 1, timeoutMs < 0 ? 0 : timeoutMs) > 0;
+}
+
+}  // namespace
+
 bool waitUntilReady(SocketHandle socket, bool forWrite, int timeoutMs) {
-    fd_set ready;
-    FD_ZERO(&ready);
-    FD_SET(native(socket), &ready);
-    timeval limit = timeoutFor(timeoutMs);
-    return ::select(0, forWrite ? nullptr : &ready, forWrite ? &ready : nullptr, nullptr, &limit) >
-           0;
+    return pollOne(socket, forWrite ? POLLWRNORM : POLLRDNORM, timeoutMs);
 }
 
 bool waitForSocket(SocketHandle socket, bool read, bool write, int timeoutMs) {
-    fd_set readable;
-    fd_set writable;
-    fd_set failed;
-    FD_ZERO(&readable);
-    FD_ZERO(&writable);
-    FD_ZERO(&failed);
-    if (read) {
-        FD_SET(native(socket), &readable);
-    }
-    if (write) {
-        FD_SET(native(socket), &writable);
-    }
-    FD_SET(native(socket), &failed);
-    timeval limit = timeoutFor(timeoutMs);
-    return ::select(0, &readable, &writable, &failed, &limit) > 0;
+    const SHORT events = static_cast<SHORT>((read ? POLLRDNORM : 0) | (write ? POLLWRNORM : 0));
+    return pollOne(socket, events, timeoutMs);
 }
 
 std::string describeSocketError(int code) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "process_probes.hpp"
+#include "support/test_watchdog.hpp"
 
 namespace zephrin::test {
 
@@ -23,6 +24,8 @@ inline std::shared_ptr<AsyncHttpClient> makeClient(
     std::shared_ptr<SSLContext> sslContext = nullptr) {
     auto config = std::make_shared<ZephrinConfig>();
     config->setSslContext(std::move(sslContext));
+    // What the client does is kept for the report of a test that stalls.
+    config->setTrace([](const std::string& line) { velmora::velm::testing::noteActivity(line); });
     return std::make_shared<AsyncHttpClient>(config);
 }
 

@@ -29,6 +29,7 @@ class EngineWaitingCallerTest : public testing::Test {
         threadsWithoutClient = countThreads();
         auto config = std::make_shared<ZephrinConfig>();
         config->setTrace([this](const std::string& line) {
+            velmora::velm::testing::noteActivity(line);
             std::lock_guard lock(mutex);
             lines.emplace_back(std::this_thread::get_id(), line);
             heard.notify_all();
