@@ -75,9 +75,11 @@ class CompletionCase(VelmTestCase):
         return self.shell(["bash", "-c", BASH_HARNESS, "_", self.script("bash"), *words], env)
 
     def zsh(self, line, env=None):
-        """What the zsh script hands _describe (or "(files)")."""
-        return self.shell(["zsh", "-f", "-c", ZSH_HARNESS, "_", self.script("zsh"),
-                           *words_of(line)], env)
+        """What the zsh script hands _describe (or "(files)"); `line` may be its words, as
+        typed, in a list."""
+        words = line if isinstance(line, list) else words_of(line)
+        return self.shell(["zsh", "-f", "-c", ZSH_HARNESS, "_", self.script("zsh"), *words],
+                          env)
 
     def fish(self, line, env=None):
         """fish's own completions for the line "velm <line>"."""
@@ -189,18 +191,18 @@ class LiveNamesCase(CompletionCase):
              workspace_id=self.workspace)
         self.sign_in()
 
-    def sign_in(self, token_store=None):
+    def sign_in(self, token_store=None, name="default", active="default"):
         os.makedirs(self.config_dir, exist_ok=True)
-        profile = {"name": "default", "serverUrl": self.emulator.origin,
+        profile = {"name": name, "serverUrl": self.emulator.origin,
                    "workspaceId": self.workspace}
         if token_store:
             profile["tokenStore"] = token_store
         with open(os.path.join(self.config_dir, "profiles.json"), "w") as file:
-            json.dump({"activeProfile": "default", "profiles": [profile]}, file)
+            json.dump({"activeProfile": active, "profiles": [profile]}, file)
         if token_store is None:
             path = os.path.join(self.config_dir, "credentials.json")
             with open(path, "w") as file:
-                json.dump({"default": self.user["token"]}, file)
+                json.dump({name: self.user["token"]}, file)
             os.chmod(path, 0o600)
 
     @property
@@ -241,6 +243,27 @@ class LiveShellTest(LiveNamesCase):
         fish = [line.split("\t")[0] for line in self.fish("project show ")]
         self.assertEqual(sorted(fish), sorted(p["name"] for p in self.projects))
         self.assertIn("it's $HOME:" + self.projects[2]["id"], self.zsh("project show "))
+
+
+    def test_an_earlier_word_is_read_exactly_in_each_shell(self):
+        # Only the profile named on the line is signed in: its runs show only if its name,
+        # quote, backslash, space or "$" and all, reaches velm as it is.
+        runs = ["ex-1", "ex-2"]
+        for name in ("o'brien", 'my "best" team', "back\\slash $HOME ü"):
+            with self.subTest(name):
+                self.sign_in(name=name, active="nobody")
+                bash_quoted = "'" + name.replace("'", "'\\''") + "'"
+                fish_quoted = "'" + name.replace("\\", "\\\\").replace("'", "\\'") + "'"
+                self.assertEqual(sorted(self.bash("--profile", bash_quoted, "run", "logs", "")),
+                                 runs)
+                self.assertEqual(sorted(self.bash("--profile", "=", bash_quoted, "run", "logs",
+                                                  "ex")), runs)
+                self.assertEqual(sorted(self.zsh(["--profile", bash_quoted, "run", "logs", ""])),
+                                 ["ex-1:build #7 FAILED", "ex-2:build #8 RUNNING"])
+                self.assertEqual(sorted(self.fish("--profile " + fish_quoted + " run logs ")),
+                                 ["ex-1\tbuild #7 FAILED", "ex-2\tbuild #8 RUNNING"])
+        self.assertEqual(self.complete("bash", "run", "logs", ""), ["words"])
+        self.assertEqual(self.fish("run logs "), [])
 
 
 class LiveNamesTest(LiveNamesCase):
