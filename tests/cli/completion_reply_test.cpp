@@ -30,8 +30,10 @@ TEST(CompletionReply, WritesEachShellsForm) {
     const std::vector<ReplyCase> cases = {
         {"bash escapes special characters", CompletionShell::Bash, "",
          "words\nmy\\ project\nit\\'s\\ \\$HOME\nü:x\nplain\n"},
-        {"bash leaves the text alone inside an opened quote", CompletionShell::Bash, "'my",
-         "words\nmy project\nit's $HOME\nü:x\nplain\n"},
+        {"bash leaves the text alone inside an opened quote but the quote", CompletionShell::Bash,
+         "'", "words\nmy project\nit'\\''s $HOME\nü:x\nplain\n"},
+        {"bash escapes what a double quote does not keep", CompletionShell::Bash, "\"",
+         "words\nmy project\nit's \\$HOME\nü:x\nplain\n"},
         {"zsh escapes the colon of _describe", CompletionShell::Zsh, "",
          "words\nmy project:id-1\nit's $HOME\nü\\:x:d:e\nplain\n"},
         {"fish puts the description after a tab", CompletionShell::Fish, "",
@@ -52,6 +54,20 @@ TEST(CompletionReply, BashReplacesOnlyWhatFollowsTheEquals) {
     const TypedLine line = readTypedLine(words, CompletionShell::Bash);
     const CompletionAnswer answer{.files = false, .candidates = {{"--output=json", ""}}};
     EXPECT_EQ(formatReply(answer, line, CompletionShell::Bash), "words\njson\n");
+}
+
+// Readline keeps what precedes the quote left open and the "=" bash cut the word at.
+TEST(CompletionReply, BashReplacesOnlyWhatFollowsAnOpenQuote) {
+    const std::vector<std::string_view> inWord = {"my\\ '$"};
+    const CompletionAnswer name{.files = false, .candidates = {{"my $x's", ""}}};
+    EXPECT_EQ(
+        formatReply(name, readTypedLine(inWord, CompletionShell::Bash), CompletionShell::Bash),
+        "words\n$x'\\''s\n");
+    const std::vector<std::string_view> afterEquals = {"--profile", "=", "\"o"};
+    const CompletionAnswer profile{.files = false, .candidates = {{"--profile=o'$b", ""}}};
+    EXPECT_EQ(formatReply(profile, readTypedLine(afterEquals, CompletionShell::Bash),
+                          CompletionShell::Bash),
+              "words\no'\\$b\n");
 }
 
 TEST(CompletionReply, LeavesOutWhatALineCannotCarry) {

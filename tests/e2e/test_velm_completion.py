@@ -6,6 +6,7 @@ hidden command itself."""
 
 import json
 import os
+import select
 import stat
 import subprocess
 import time
@@ -140,6 +141,83 @@ class ShellScriptTest(CompletionCase):
                          ["o'brien\thttps://v.example", "ops\thttps://v.example"])
 
 
+# Each shell, interactive on a terminal, loads the script and binds Ctrl-X to writing the line
+# being edited to the file named by $LINE_FILE.
+INTERACTIVE = {
+    "bash": (["bash", "--norc", "--noprofile", "-i"],
+             ['source "$VELM_SCRIPT"',
+              'bind -x \'"\\C-x": printf "%s" "$READLINE_LINE" > "$LINE_FILE"\'']),
+    "zsh": (["zsh", "-f", "-i"],
+            ['fpath=("${VELM_SCRIPT:h}" $fpath); autoload -U compinit; compinit -u',
+             'dump() { print -rn -- "$BUFFER" > "$LINE_FILE" }; zle -N dump; bindkey "^X" dump']),
+    "fish": (["fish", "--no-config", "-i"],
+             ['source "$VELM_SCRIPT"', 'bind \\cx \'commandline | string collect > $LINE_FILE\'']),
+}
+
+
+@unittest.skipIf(WINDOWS, "the POSIX shells run the Linux program")
+class InsertionTest(CompletionCase):
+    """A Tab in the real shell's line editor: what it puts on the line must read back, in that
+    shell, as the candidate."""
+
+    def typed_with_tab(self, shell, line):
+        import pty  # POSIX only, as is this test
+        argv, setup = INTERACTIVE[shell]
+        script = self.script(shell)
+        if shell == "zsh":
+            script = os.path.join(os.path.dirname(script), "_velm")
+            os.replace(os.path.join(self.sandbox, "velm.zsh"), script)
+        line_file = os.path.join(self.sandbox, "line")
+        if os.path.exists(line_file):
+            os.remove(line_file)
+        environment = self.base_environment()
+        environment.update(PATH=self.bin_dir + os.pathsep + environment["PATH"], TERM="dumb",
+                           VELM_SCRIPT=script, LINE_FILE=line_file)
+        pid, terminal = pty.fork()
+        if pid == 0:
+            os.chdir(self.work_dir)
+            os.execvpe(argv[0], argv, environment)
+        try:
+            # The editor reads its input in order: the Ctrl-X comes after the Tab's completion.
+            keys = "".join(command + "\r" for command in setup) + line + "\t\x18"
+            os.write(terminal, keys.encode())
+            deadline = time.time() + 30
+            while not os.path.exists(line_file) or os.path.getsize(line_file) == 0:
+                self.assertLess(time.time(), deadline, "the shell never wrote its line")
+                if select.select([terminal], [], [], 0.05)[0]:
+                    try:
+                        os.read(terminal, 65536)
+                    except OSError:
+                        pass
+        finally:
+            os.kill(pid, 9)
+            os.waitpid(pid, 0)
+            os.close(terminal)
+        with open(line_file, encoding="utf-8") as file:
+            return file.read()
+
+    def words_in(self, shell, line):
+        """The words of `line` as that shell reads them."""
+        command = {"bash": ["bash", "-c"], "zsh": ["zsh", "-f", "-c"],
+                   "fish": ["fish", "--no-config", "-c"]}[shell]
+        return self.shell([*command, "printf '%s\\n' " + line])
+
+    def test_a_name_with_quotes_spaces_and_dollar_is_inserted_to_read_back(self):
+        names = ["o'brien", 'my "$x" team', "ünï"]
+        for name in names:
+            created = self.velm("profile", "create", name, "--server", "https://v.example")
+            self.assertEqual(created.status, 0, created)
+        for shell in INTERACTIVE:
+            for typed, name in [("o", "o'brien"), ("'o", "o'brien"), ('"o', "o'brien"),
+                                ("my", names[1]), ('"my', names[1]), ("'my", names[1]),
+                                ("ü", "ünï")]:
+                with self.subTest(shell=shell, typed=typed):
+                    line = self.typed_with_tab(shell, "velm --profile " + typed)
+                    self.assertTrue(line.startswith("velm --profile "), line)
+                    self.assertEqual(self.words_in(shell, line[len("velm "):]),
+                                     ["--profile", name], line)
+
+
 class HiddenCommandTest(CompletionCase):
     def test_powershell_answer_format(self):
         # Debian has no PowerShell: the script's part is only to split these lines.
@@ -264,6 +342,28 @@ class LiveShellTest(LiveNamesCase):
                                  ["ex-1\tbuild #7 FAILED", "ex-2\tbuild #8 RUNNING"])
         self.assertEqual(self.complete("bash", "run", "logs", ""), ["words"])
         self.assertEqual(self.fish("run logs "), [])
+
+    def test_the_word_being_completed_is_read_and_answered_in_each_shells_quoting(self):
+        # What bash inserts after the word as typed (and the quote readline closes) reads back
+        # as the name.
+        for typed, name in [("'it", "it's $HOME"), ('"it', "it's $HOME"),
+                            ("it\\'s\\ ", "it's $HOME"), ('"my p', "my project"),
+                            ("my\\ ", "my project"), ("ü", "ünïcode"), ("'ü", "ünïcode")]:
+            with self.subTest(shell="bash", typed=typed):
+                [reply] = self.bash("project", "show", typed)
+                quote = typed[0] if typed[0] in "'\"" else ""
+                inserted = quote + reply + quote
+                read_back = self.shell(["bash", "-c", 'printf "%s\\n" ' + inserted])
+                self.assertEqual(read_back, [name])
+            with self.subTest(shell="zsh", typed=typed):
+                self.assertEqual([item.split(":")[0] for item in
+                                  self.zsh(["project", "show", typed])], [name])
+        for typed, name in [("'it\\'s", "it's $HOME"), ('"it\'s \\$', "it's $HOME"),
+                            ("it\\'s\\ \\$", "it's $HOME"), ("'my p", "my project"),
+                            ("ün", "ünïcode")]:
+            with self.subTest(shell="fish", typed=typed):
+                self.assertEqual([item.split("\t")[0] for item in
+                                  self.fish("project show " + typed)], [name])
 
 
 class LiveNamesTest(LiveNamesCase):
