@@ -75,6 +75,11 @@ std::string powerShellText(std::string_view value) {
 std::string formatReply(const CompletionAnswer& answer, const TypedLine& line,
                         CompletionShell shell) {
     std::string reply = answer.files ? "files\n" : "words\n";
+    // Fish completes paths from a plain word, and its script has only the word as typed.
+    if (answer.files && shell == CompletionShell::Fish &&
+        line.current.find_first_of("\r\n") == std::string::npos) {
+        reply += line.current + '\n';
+    }
     for (const CompletionCandidate& candidate : answer.candidates) {
         if (!carriable(candidate)) {
             continue;

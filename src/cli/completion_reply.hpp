@@ -8,7 +8,8 @@
 namespace velmora::velm::cli {
 
 /// The answer as the shell's completion script reads it: a first line "files" (the shell
-/// completes a path itself) or "words", then one line per candidate, written for that shell:
+/// completes a path itself; for fish the next line is the word under the cursor, unquoted) or
+/// "words", then one line per candidate, written for that shell:
 /// - bash: the text that replaces the word, without what bash keeps before "=" or ":": special
 ///   characters escaped with backslashes, or, after a quote the user left open, the rest of
 ///   the value as it reads inside that quote;

@@ -83,6 +83,9 @@ TEST(CompletionReply, AsksForFiles) {
     const CompletionAnswer answer{.files = true, .candidates = {}};
     EXPECT_EQ(formatReply(answer, lineEndingIn("", CompletionShell::Zsh), CompletionShell::Zsh),
               "files\n");
+    EXPECT_EQ(formatReply(answer, lineEndingIn("'my f\\'s", CompletionShell::Fish),
+                          CompletionShell::Fish),
+              "files\nmy f's\n");
 }
 
 std::optional<CompletionRequest> requestOf(std::vector<std::string_view> arguments) {

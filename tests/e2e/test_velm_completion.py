@@ -129,8 +129,12 @@ class ShellScriptTest(CompletionCase):
         self.assertEqual(sorted(self.bash("pipeline", "validate", "--file", "pip")),
                          ["pipeline notes.txt", "pipeline.yaml"])
         self.assertEqual(self.zsh("pipeline validate --file "), ["(files)"])
-        self.assertEqual(sorted(self.fish("pipeline validate --file pip")),
-                         ["pipeline notes.txt", "pipeline.yaml"])
+        for typed in ("pip", "'pipeline n", '"pipeline n', "pipeline\\ n"):
+            with self.subTest(typed):
+                self.assertEqual(sorted(self.fish("pipeline validate --file " + typed)),
+                                 ["pipeline notes.txt", "pipeline.yaml"] if typed == "pip"
+                                 else ["pipeline notes.txt"])
+
 
     def test_profiles_complete_from_the_configuration(self):
         for name in ("ops", "o'brien"):
@@ -216,6 +220,19 @@ class InsertionTest(CompletionCase):
                     self.assertTrue(line.startswith("velm --profile "), line)
                     self.assertEqual(self.words_in(shell, line[len("velm "):]),
                                      ["--profile", name], line)
+
+
+    def test_a_path_typed_in_quotes_completes_in_each_shell(self):
+        # Bash's compgen reads the quotes of a word only at a terminal, so this is tested here.
+        for name in ("pipeline notes.txt", "pipeline.yaml", "it's.yaml"):
+            open(os.path.join(self.work_dir, name), "w").close()
+        for shell in INTERACTIVE:
+            for typed, name in [("'pipeline n", "pipeline notes.txt"),
+                                ("pipeline\\ n", "pipeline notes.txt"), ('"it', "it's.yaml")]:
+                with self.subTest(shell=shell, typed=typed):
+                    line = self.typed_with_tab(shell, "velm pipeline validate --file " + typed)
+                    self.assertEqual(self.words_in(shell, line[len("velm "):]),
+                                     ["pipeline", "validate", "--file", name], line)
 
 
 class HiddenCommandTest(CompletionCase):
