@@ -21,8 +21,8 @@ std::optional<CompletionRequest> readCompletionRequest(
         }
     }
     // A refresh gets the words already unquoted, and whole.
-    request.line =
-        readTypedLine(arguments.subspan(3), request.shell.value_or(CompletionShell::Zsh));
+    request.line = request.shell ? readTypedLine(arguments.subspan(3), *request.shell)
+                                 : readPlainLine(arguments.subspan(3));
     return request;
 }
 

@@ -13,18 +13,28 @@ bool carriable(const CompletionCandidate& candidate) {
            !hasBreak(candidate.description);
 }
 
+// Readline replaces the text after a quote the user left open, keeps that quote (closing it after
+// a single match), and takes the replacement as it stands: it must read back as the value in
+// that quote, or, outside one, with bash's special characters escaped.
 std::string bashText(std::string_view value, const TypedLine& line) {
     if (!line.kept.empty() && value.starts_with(line.kept)) {
         value.remove_prefix(line.kept.size());
     }
-    // Readline's word begins after a quote the user opened, and the quote keeps the value's
-    // characters as they are.
-    if (line.currentAsTyped.starts_with('\'') || line.currentAsTyped.starts_with('"')) {
-        return std::string(value);
+    const PosixWord typed =
+        readPosixWord(std::string_view(line.currentAsTyped).substr(line.kept.size()));
+    if (typed.openQuote != 0 && value.starts_with(typed.plainBeforeQuote)) {
+        value.remove_prefix(typed.plainBeforeQuote.size());
     }
+    const std::string_view special = typed.openQuote == '\''  ? ""
+                                     : typed.openQuote == '"' ? "\"\\$`"
+                                                              : " '\"\\$`&|;()<>!*?[]{}~#^";
     std::string escaped;
     for (const char c : value) {
-        if (std::string_view(" '\"\\$`&|;()<>!*?[]{}~#^").find(c) != std::string_view::npos) {
+        if (typed.openQuote == '\'' && c == '\'') {
+            escaped += "'\\''";
+            continue;
+        }
+        if (special.find(c) != std::string_view::npos) {
             escaped += '\\';
         }
         escaped += c;
@@ -65,6 +75,11 @@ std::string powerShellText(std::string_view value) {
 std::string formatReply(const CompletionAnswer& answer, const TypedLine& line,
                         CompletionShell shell) {
     std::string reply = answer.files ? "files\n" : "words\n";
+    // Fish completes paths from a plain word, and its script has only the word as typed.
+    if (answer.files && shell == CompletionShell::Fish &&
+        line.current.find_first_of("\r\n") == std::string::npos) {
+        reply += line.current + '\n';
+    }
     for (const CompletionCandidate& candidate : answer.candidates) {
         if (!carriable(candidate)) {
             continue;

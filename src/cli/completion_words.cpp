@@ -5,28 +5,20 @@
 namespace velmora::velm::cli {
 namespace {
 
-std::string unquotePosix(std::string_view word) {
+// Fish's quotes differ from the POSIX shells': a backslash escapes a quote and itself inside
+// '…' too, and "…" knows only \", \$ and \\.
+std::string unquoteFish(std::string_view word) {
     std::string plain;
     char quote = 0;
     for (std::size_t i = 0; i < word.size(); ++i) {
         const char c = word[i];
-        if (quote == '\'') {
-            if (c == '\'') {
-                quote = 0;
-            } else {
-                plain += c;
-            }
-        } else if (c == '\\' && i + 1 < word.size() &&
-                   (quote == 0 ||
-                    std::string_view("\"\\$`").find(word[i + 1]) != std::string_view::npos)) {
+        const std::string_view escapable = quote == '\'' ? "'\\" : quote == '"' ? "\"$\\" : "";
+        if (c == '\\' && i + 1 < word.size() &&
+            (quote == 0 || escapable.find(word[i + 1]) != std::string_view::npos)) {
             plain += word[++i];
-        } else if (quote == '"') {
-            if (c == '"') {
-                quote = 0;
-            } else {
-                plain += c;
-            }
-        } else if (c == '\'' || c == '"') {
+        } else if (quote != 0 && c == quote) {
+            quote = 0;
+        } else if (quote == 0 && (c == '\'' || c == '"')) {
             quote = c;
         } else {
             plain += c;
@@ -117,8 +109,47 @@ std::optional<CompletionShell> completionShellNamed(std::string_view name) {
     return std::nullopt;
 }
 
+PosixWord readPosixWord(std::string_view word) {
+    PosixWord read;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        const char c = word[i];
+        const char quote = read.openQuote;
+        if (quote == '\'') {
+            if (c == '\'') {
+                read.openQuote = 0;
+            } else {
+                read.plain += c;
+            }
+        } else if (c == '\\' && i + 1 < word.size() &&
+                   (quote == 0 ||
+                    std::string_view("\"\\$`").find(word[i + 1]) != std::string_view::npos)) {
+            read.plain += word[++i];
+        } else if (quote == '"' && c == '"') {
+            read.openQuote = 0;
+        } else if (quote == 0 && (c == '\'' || c == '"')) {
+            read.openQuote = c;
+            read.plainBeforeQuote = read.plain;
+        } else {
+            read.plain += c;
+        }
+    }
+    if (read.openQuote == 0) {
+        read.plainBeforeQuote.clear();
+    }
+    return read;
+}
+
 std::string unquoteWord(std::string_view word, CompletionShell shell) {
-    return shell == CompletionShell::PowerShell ? unquotePowerShell(word) : unquotePosix(word);
+    switch (shell) {
+        case CompletionShell::PowerShell:
+            return unquotePowerShell(word);
+        case CompletionShell::Fish:
+            return unquoteFish(word);
+        case CompletionShell::Bash:
+        case CompletionShell::Zsh:
+            break;
+    }
+    return readPosixWord(word).plain;
 }
 
 TypedLine readTypedLine(std::span<const std::string_view> words, CompletionShell shell) {
@@ -135,8 +166,21 @@ TypedLine readTypedLine(std::span<const std::string_view> words, CompletionShell
     line.currentAsTyped = typed.back();
     line.current = unquoteWord(line.currentAsTyped, shell);
     typed.pop_back();
-    for (const std::string& word : typed) {
-        line.before.push_back(unquoteWord(word, shell));
+    // Fish's script hands over the earlier words as `commandline -opc` gives them, unquoted
+    // already: unquoting them again would misread a quote or backslash in a name.
+    for (std::string& word : typed) {
+        line.before.push_back(shell == CompletionShell::Fish ? std::move(word)
+                                                             : unquoteWord(word, shell));
+    }
+    return line;
+}
+
+TypedLine readPlainLine(std::span<const std::string_view> words) {
+    TypedLine line;
+    if (!words.empty()) {
+        line.before.assign(words.begin(), words.end() - 1);
+        line.current = words.back();
+        line.currentAsTyped = line.current;
     }
     return line;
 }

@@ -27,13 +27,31 @@ struct TypedLine {
     std::string kept;
 };
 
-/// The word with the shell's quoting removed: '…', "…" and backslash escapes for the POSIX
-/// shells, '…' (with '' for a quote), "…" and backtick escapes for PowerShell. A quote left open
+/// A word as bash or zsh reads it: '…', "…" (where only \", \\, \$ and \` are escapes) and
+/// backslash escapes.
+struct PosixWord {
+    std::string plain;
+    /// The quote left open at the end of the word, or 0.
+    char openQuote = 0;
+    /// What comes before that open quote, unquoted.
+    std::string plainBeforeQuote;
+};
+PosixWord readPosixWord(std::string_view word);
+
+/// The word with the shell's quoting removed: as `readPosixWord` for bash and zsh; for fish the
+/// same but that a backslash escapes ' and itself inside '…', and "…" knows only \", \$ and
+/// \\; '…' (with '' for a quote), "…" and backtick escapes for PowerShell. A quote left open
 /// runs to the end of the word.
 std::string unquoteWord(std::string_view word, CompletionShell shell);
 
-/// `words` are what follows "velm" up to the cursor, the last being the word under it. Bash
-/// splits "--output=json" into "--output", "=", "json"; those pieces are joined again.
+/// `words` are what follows "velm" up to the cursor, the last being the word under it, in the
+/// form each shell's script hands them over: bash, zsh and PowerShell pass every word as typed;
+/// fish passes the earlier words unquoted already (`commandline -opc`) and the word under the
+/// cursor as typed (`commandline -ct`). Bash splits "--output=json" into "--output", "=",
+/// "json"; those pieces are joined again.
 TypedLine readTypedLine(std::span<const std::string_view> words, CompletionShell shell);
+
+/// `words` already unquoted and whole, as a refresh in the background gets them.
+TypedLine readPlainLine(std::span<const std::string_view> words);
 
 }  // namespace velmora::velm::cli

@@ -30,8 +30,10 @@ TEST(CompletionReply, WritesEachShellsForm) {
     const std::vector<ReplyCase> cases = {
         {"bash escapes special characters", CompletionShell::Bash, "",
          "words\nmy\\ project\nit\\'s\\ \\$HOME\nü:x\nplain\n"},
-        {"bash leaves the text alone inside an opened quote", CompletionShell::Bash, "'my",
-         "words\nmy project\nit's $HOME\nü:x\nplain\n"},
+        {"bash leaves the text alone inside an opened quote but the quote", CompletionShell::Bash,
+         "'", "words\nmy project\nit'\\''s $HOME\nü:x\nplain\n"},
+        {"bash escapes what a double quote does not keep", CompletionShell::Bash, "\"",
+         "words\nmy project\nit's \\$HOME\nü:x\nplain\n"},
         {"zsh escapes the colon of _describe", CompletionShell::Zsh, "",
          "words\nmy project:id-1\nit's $HOME\nü\\:x:d:e\nplain\n"},
         {"fish puts the description after a tab", CompletionShell::Fish, "",
@@ -54,6 +56,20 @@ TEST(CompletionReply, BashReplacesOnlyWhatFollowsTheEquals) {
     EXPECT_EQ(formatReply(answer, line, CompletionShell::Bash), "words\njson\n");
 }
 
+// Readline keeps what precedes the quote left open and the "=" bash cut the word at.
+TEST(CompletionReply, BashReplacesOnlyWhatFollowsAnOpenQuote) {
+    const std::vector<std::string_view> inWord = {"my\\ '$"};
+    const CompletionAnswer name{.files = false, .candidates = {{"my $x's", ""}}};
+    EXPECT_EQ(
+        formatReply(name, readTypedLine(inWord, CompletionShell::Bash), CompletionShell::Bash),
+        "words\n$x'\\''s\n");
+    const std::vector<std::string_view> afterEquals = {"--profile", "=", "\"o"};
+    const CompletionAnswer profile{.files = false, .candidates = {{"--profile=o'$b", ""}}};
+    EXPECT_EQ(formatReply(profile, readTypedLine(afterEquals, CompletionShell::Bash),
+                          CompletionShell::Bash),
+              "words\no'\\$b\n");
+}
+
 TEST(CompletionReply, LeavesOutWhatALineCannotCarry) {
     const CompletionAnswer answer{
         .files = false,
@@ -67,6 +83,9 @@ TEST(CompletionReply, AsksForFiles) {
     const CompletionAnswer answer{.files = true, .candidates = {}};
     EXPECT_EQ(formatReply(answer, lineEndingIn("", CompletionShell::Zsh), CompletionShell::Zsh),
               "files\n");
+    EXPECT_EQ(formatReply(answer, lineEndingIn("'my f\\'s", CompletionShell::Fish),
+                          CompletionShell::Fish),
+              "files\nmy f's\n");
 }
 
 std::optional<CompletionRequest> requestOf(std::vector<std::string_view> arguments) {

@@ -6,6 +6,7 @@ hidden command itself."""
 
 import json
 import os
+import select
 import stat
 import subprocess
 import time
@@ -75,9 +76,11 @@ class CompletionCase(VelmTestCase):
         return self.shell(["bash", "-c", BASH_HARNESS, "_", self.script("bash"), *words], env)
 
     def zsh(self, line, env=None):
-        """What the zsh script hands _describe (or "(files)")."""
-        return self.shell(["zsh", "-f", "-c", ZSH_HARNESS, "_", self.script("zsh"),
-                           *words_of(line)], env)
+        """What the zsh script hands _describe (or "(files)"); `line` may be its words, as
+        typed, in a list."""
+        words = line if isinstance(line, list) else words_of(line)
+        return self.shell(["zsh", "-f", "-c", ZSH_HARNESS, "_", self.script("zsh"), *words],
+                          env)
 
     def fish(self, line, env=None):
         """fish's own completions for the line "velm <line>"."""
@@ -126,8 +129,12 @@ class ShellScriptTest(CompletionCase):
         self.assertEqual(sorted(self.bash("pipeline", "validate", "--file", "pip")),
                          ["pipeline notes.txt", "pipeline.yaml"])
         self.assertEqual(self.zsh("pipeline validate --file "), ["(files)"])
-        self.assertEqual(sorted(self.fish("pipeline validate --file pip")),
-                         ["pipeline notes.txt", "pipeline.yaml"])
+        for typed in ("pip", "'pipeline n", '"pipeline n', "pipeline\\ n"):
+            with self.subTest(typed):
+                self.assertEqual(sorted(self.fish("pipeline validate --file " + typed)),
+                                 ["pipeline notes.txt", "pipeline.yaml"] if typed == "pip"
+                                 else ["pipeline notes.txt"])
+
 
     def test_profiles_complete_from_the_configuration(self):
         for name in ("ops", "o'brien"):
@@ -136,6 +143,96 @@ class ShellScriptTest(CompletionCase):
         self.assertEqual(self.bash("--profile", "o"), ["o\\'brien", "ops"])
         self.assertEqual(sorted(self.fish("profile use o")),
                          ["o'brien\thttps://v.example", "ops\thttps://v.example"])
+
+
+# Each shell, interactive on a terminal, loads the script and binds Ctrl-X to writing the line
+# being edited to the file named by $LINE_FILE.
+INTERACTIVE = {
+    "bash": (["bash", "--norc", "--noprofile", "-i"],
+             ['source "$VELM_SCRIPT"',
+              'bind -x \'"\\C-x": printf "%s" "$READLINE_LINE" > "$LINE_FILE"\'']),
+    "zsh": (["zsh", "-f", "-i"],
+            ['fpath=("${VELM_SCRIPT:h}" $fpath); autoload -U compinit; compinit -u',
+             'dump() { print -rn -- "$BUFFER" > "$LINE_FILE" }; zle -N dump; bindkey "^X" dump']),
+    "fish": (["fish", "--no-config", "-i"],
+             ['source "$VELM_SCRIPT"', 'bind \\cx \'commandline | string collect > $LINE_FILE\'']),
+}
+
+
+@unittest.skipIf(WINDOWS, "the POSIX shells run the Linux program")
+class InsertionTest(CompletionCase):
+    """A Tab in the real shell's line editor: what it puts on the line must read back, in that
+    shell, as the candidate."""
+
+    def typed_with_tab(self, shell, line):
+        import pty  # POSIX only, as is this test
+        argv, setup = INTERACTIVE[shell]
+        script = self.script(shell)
+        if shell == "zsh":
+            script = os.path.join(os.path.dirname(script), "_velm")
+            os.replace(os.path.join(self.sandbox, "velm.zsh"), script)
+        line_file = os.path.join(self.sandbox, "line")
+        if os.path.exists(line_file):
+            os.remove(line_file)
+        environment = self.base_environment()
+        environment.update(PATH=self.bin_dir + os.pathsep + environment["PATH"], TERM="dumb",
+                           VELM_SCRIPT=script, LINE_FILE=line_file)
+        pid, terminal = pty.fork()
+        if pid == 0:
+            os.chdir(self.work_dir)
+            os.execvpe(argv[0], argv, environment)
+        try:
+            # The editor reads its input in order: the Ctrl-X comes after the Tab's completion.
+            keys = "".join(command + "\r" for command in setup) + line + "\t\x18"
+            os.write(terminal, keys.encode())
+            deadline = time.time() + 30
+            while not os.path.exists(line_file) or os.path.getsize(line_file) == 0:
+                self.assertLess(time.time(), deadline, "the shell never wrote its line")
+                if select.select([terminal], [], [], 0.05)[0]:
+                    try:
+                        os.read(terminal, 65536)
+                    except OSError:
+                        pass
+        finally:
+            os.kill(pid, 9)
+            os.waitpid(pid, 0)
+            os.close(terminal)
+        with open(line_file, encoding="utf-8") as file:
+            return file.read()
+
+    def words_in(self, shell, line):
+        """The words of `line` as that shell reads them."""
+        command = {"bash": ["bash", "-c"], "zsh": ["zsh", "-f", "-c"],
+                   "fish": ["fish", "--no-config", "-c"]}[shell]
+        return self.shell([*command, "printf '%s\\n' " + line])
+
+    def test_a_name_with_quotes_spaces_and_dollar_is_inserted_to_read_back(self):
+        names = ["o'brien", 'my "$x" team', "ünï"]
+        for name in names:
+            created = self.velm("profile", "create", name, "--server", "https://v.example")
+            self.assertEqual(created.status, 0, created)
+        for shell in INTERACTIVE:
+            for typed, name in [("o", "o'brien"), ("'o", "o'brien"), ('"o', "o'brien"),
+                                ("my", names[1]), ('"my', names[1]), ("'my", names[1]),
+                                ("ü", "ünï")]:
+                with self.subTest(shell=shell, typed=typed):
+                    line = self.typed_with_tab(shell, "velm --profile " + typed)
+                    self.assertTrue(line.startswith("velm --profile "), line)
+                    self.assertEqual(self.words_in(shell, line[len("velm "):]),
+                                     ["--profile", name], line)
+
+
+    def test_a_path_typed_in_quotes_completes_in_each_shell(self):
+        # Bash's compgen reads the quotes of a word only at a terminal, so this is tested here.
+        for name in ("pipeline notes.txt", "pipeline.yaml", "it's.yaml"):
+            open(os.path.join(self.work_dir, name), "w").close()
+        for shell in INTERACTIVE:
+            for typed, name in [("'pipeline n", "pipeline notes.txt"),
+                                ("pipeline\\ n", "pipeline notes.txt"), ('"it', "it's.yaml")]:
+                with self.subTest(shell=shell, typed=typed):
+                    line = self.typed_with_tab(shell, "velm pipeline validate --file " + typed)
+                    self.assertEqual(self.words_in(shell, line[len("velm "):]),
+                                     ["pipeline", "validate", "--file", name], line)
 
 
 class HiddenCommandTest(CompletionCase):
@@ -189,18 +286,18 @@ class LiveNamesCase(CompletionCase):
              workspace_id=self.workspace)
         self.sign_in()
 
-    def sign_in(self, token_store=None):
+    def sign_in(self, token_store=None, name="default", active="default"):
         os.makedirs(self.config_dir, exist_ok=True)
-        profile = {"name": "default", "serverUrl": self.emulator.origin,
+        profile = {"name": name, "serverUrl": self.emulator.origin,
                    "workspaceId": self.workspace}
         if token_store:
             profile["tokenStore"] = token_store
         with open(os.path.join(self.config_dir, "profiles.json"), "w") as file:
-            json.dump({"activeProfile": "default", "profiles": [profile]}, file)
+            json.dump({"activeProfile": active, "profiles": [profile]}, file)
         if token_store is None:
             path = os.path.join(self.config_dir, "credentials.json")
             with open(path, "w") as file:
-                json.dump({"default": self.user["token"]}, file)
+                json.dump({name: self.user["token"]}, file)
             os.chmod(path, 0o600)
 
     @property
@@ -241,6 +338,49 @@ class LiveShellTest(LiveNamesCase):
         fish = [line.split("\t")[0] for line in self.fish("project show ")]
         self.assertEqual(sorted(fish), sorted(p["name"] for p in self.projects))
         self.assertIn("it's $HOME:" + self.projects[2]["id"], self.zsh("project show "))
+
+
+    def test_an_earlier_word_is_read_exactly_in_each_shell(self):
+        # Only the profile named on the line is signed in: its runs show only if its name,
+        # quote, backslash, space or "$" and all, reaches velm as it is.
+        runs = ["ex-1", "ex-2"]
+        for name in ("o'brien", 'my "best" team', "back\\slash $HOME ü"):
+            with self.subTest(name):
+                self.sign_in(name=name, active="nobody")
+                bash_quoted = "'" + name.replace("'", "'\\''") + "'"
+                fish_quoted = "'" + name.replace("\\", "\\\\").replace("'", "\\'") + "'"
+                self.assertEqual(sorted(self.bash("--profile", bash_quoted, "run", "logs", "")),
+                                 runs)
+                self.assertEqual(sorted(self.bash("--profile", "=", bash_quoted, "run", "logs",
+                                                  "ex")), runs)
+                self.assertEqual(sorted(self.zsh(["--profile", bash_quoted, "run", "logs", ""])),
+                                 ["ex-1:build #7 FAILED", "ex-2:build #8 RUNNING"])
+                self.assertEqual(sorted(self.fish("--profile " + fish_quoted + " run logs ")),
+                                 ["ex-1\tbuild #7 FAILED", "ex-2\tbuild #8 RUNNING"])
+        self.assertEqual(self.complete("bash", "run", "logs", ""), ["words"])
+        self.assertEqual(self.fish("run logs "), [])
+
+    def test_the_word_being_completed_is_read_and_answered_in_each_shells_quoting(self):
+        # What bash inserts after the word as typed (and the quote readline closes) reads back
+        # as the name.
+        for typed, name in [("'it", "it's $HOME"), ('"it', "it's $HOME"),
+                            ("it\\'s\\ ", "it's $HOME"), ('"my p', "my project"),
+                            ("my\\ ", "my project"), ("ü", "ünïcode"), ("'ü", "ünïcode")]:
+            with self.subTest(shell="bash", typed=typed):
+                [reply] = self.bash("project", "show", typed)
+                quote = typed[0] if typed[0] in "'\"" else ""
+                inserted = quote + reply + quote
+                read_back = self.shell(["bash", "-c", 'printf "%s\\n" ' + inserted])
+                self.assertEqual(read_back, [name])
+            with self.subTest(shell="zsh", typed=typed):
+                self.assertEqual([item.split(":")[0] for item in
+                                  self.zsh(["project", "show", typed])], [name])
+        for typed, name in [("'it\\'s", "it's $HOME"), ('"it\'s \\$', "it's $HOME"),
+                            ("it\\'s\\ \\$", "it's $HOME"), ("'my p", "my project"),
+                            ("ün", "ünïcode")]:
+            with self.subTest(shell="fish", typed=typed):
+                self.assertEqual([item.split("\t")[0] for item in
+                                  self.fish("project show " + typed)], [name])
 
 
 class LiveNamesTest(LiveNamesCase):
