@@ -2,6 +2,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -171,14 +172,22 @@ TEST_F(TerminalWaitConsoleTest, ErrorStreamLinesFromAnotherThreadGoAboveTheLine)
     TerminalWaitConsole console(screen, screen, fakeCalls());
     console.showLine(fixed("build RUNNING"));
     std::ostream& err = console.errorStream();
-    // Written in pieces, as the trace writer puts a line together.
-    std::thread([&] {
+    // Written in pieces, as the trace writer puts a line together. A line is held per thread, so
+    // its end comes from the thread that began it (another thread's id may differ, or be reused).
+    std::promise<void> started;
+    std::promise<void> looked;
+    std::thread writer([&, looking = looked.get_future()] {
         err << "velm debug: "
             << "> GET /runs/r-1";
-    }).join();
+        started.set_value();
+        looking.wait();
+        err << '\n' << "velm debug: < HTTP/1.1 200 OK\n" << std::flush;
+        err << "velm debug: cut short";
+    });
+    started.get_future().wait();
     EXPECT_EQ(screen.str(), "\rbuild RUNNING\x1b[K") << "a line's start waits for its end";
-    std::thread([&] { err << '\n' << "velm debug: < HTTP/1.1 200 OK\n" << std::flush; }).join();
-    std::thread([&] { err << "velm debug: cut short"; }).join();
+    looked.set_value();
+    writer.join();
     console.clearLine();
     EXPECT_EQ(screen.str(),
               "\rbuild RUNNING\x1b[K\r\x1b[K"
